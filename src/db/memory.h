@@ -1,0 +1,50 @@
+#pragma once
+// Memory records, their row mapping and the three memory operations.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/database.h"
+
+namespace db {
+
+struct Memory {
+  std::string id;
+  std::string project_id;
+  std::string type;
+  std::string title;
+  std::string content;
+  std::vector<std::string> tags;
+  std::optional<std::string> source;
+  double confidence = 1.0;
+  std::int64_t created_at = 0;
+  std::int64_t updated_at = 0;
+  bool deleted = false;
+  std::optional<std::int64_t> deleted_at;
+};
+
+struct MemoryEvent {
+  std::string project_id;
+  std::string type;
+  std::string title;
+  std::string content;
+  std::vector<std::string> tags;
+  std::optional<std::string> source;
+  std::optional<double> confidence;
+};
+
+std::string join_tags(const std::vector<std::string>& tags);
+std::vector<std::string> split_tags(std::string_view text);
+std::optional<std::string> build_fts_query(std::string_view text);
+
+std::expected<Memory, std::string> memory_remember(const Database& db, const MemoryEvent& event);
+std::expected<std::vector<Memory>, std::string> memory_search(const Database& db, std::string_view query,
+                                                              std::string_view project_id,
+                                                              std::uint32_t limit);
+std::expected<std::vector<Memory>, std::string> memory_all_for_project(const Database& db,
+                                                                       std::string_view project_id);
+
+}  // namespace db

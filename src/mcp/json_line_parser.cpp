@@ -1,0 +1,336 @@
+#include "mcp/json_line_parser.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+namespace mcp {
+
+std::string JsonParseError::describe() const {
+  return reason + " at line " + std::to_string(line) + " column " + std::to_string(column);
+}
+
+namespace {
+
+using nlohmann::json;
+
+// A recursive-descent reader over bytes. Positions follow the convention of
+// the widespread Rust reader our peers compare against: an error found while
+// looking at a byte points at that byte (1-based column); an error found
+// after consuming a byte points just past what was consumed.
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : text_(text) {}
+
+  std::expected<json, JsonParseError> parse_document() {
+    auto value = parse_value();
+    if (value && skip_ws()) (void)fail_peek("trailing characters");
+    else if (value) return std::move(*value);
+    return std::unexpected(std::move(error_));
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t index_ = 0;
+  int remaining_depth_ = kMaxJsonDepth;
+  JsonParseError error_;
+
+  [[nodiscard]] bool at_end() const { return index_ >= text_.size(); }
+  [[nodiscard]] char peek() const { return text_[index_]; }
+
+  // Skips JSON white space; returns true if a byte follows.
+  bool skip_ws() {
+    while (!at_end()) {
+      char c = peek();
+      if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return true;
+      ++index_;
+    }
+    return false;
+  }
+
+  JsonParseError position_at(std::size_t i, std::string reason) const {
+    JsonParseError e;
+    e.reason = std::move(reason);
+    std::size_t line_start = 0;
+    e.line = 1;
+    for (std::size_t k = 0; k < i && k < text_.size(); ++k) {
+      if (text_[k] == '\n') {
+        ++e.line;
+        line_start = k + 1;
+      }
+    }
+    e.column = i - line_start;
+    return e;
+  }
+
+  // Error at the byte being looked at (or at the end of input).
+  std::unexpected<bool> fail_peek(std::string reason) {
+    error_ = position_at(std::min(text_.size(), index_ + 1), std::move(reason));
+    return std::unexpected(false);
+  }
+  // Error just after the bytes consumed so far.
+  std::unexpected<bool> fail_here(std::string reason) {
+    error_ = position_at(index_, std::move(reason));
+    return std::unexpected(false);
+  }
+
+  using Result = std::expected<json, bool>;
+
+  Result parse_value() {
+    if (!skip_ws()) return fail_peek("EOF while parsing a value");
+    switch (peek()) {
+      case 'n': return parse_ident("null", json(nullptr));
+      case 't': return parse_ident("true", json(true));
+      case 'f': return parse_ident("false", json(false));
+      case '"': {
+        ++index_;
+        auto s = parse_string_body();
+        if (!s) return std::unexpected(false);
+        return json(std::move(*s));
+      }
+      case '[': return parse_container(true);
+      case '{': return parse_container(false);
+      case '-': ++index_; return parse_number(false);
+      default:
+        if (peek() >= '0' && peek() <= '9') return parse_number(true);
+        return fail_peek("expected value");
+    }
+  }
+
+  Result parse_ident(std::string_view word, json value) {
+    ++index_;
+    for (std::size_t k = 1; k < word.size(); ++k) {
+      if (at_end()) return fail_here("EOF while parsing a value");
+      char c = text_[index_++];
+      if (c != word[k]) return fail_here("expected ident");
+    }
+    return value;
+  }
+
+  Result parse_number(bool positive) {
+    std::size_t start = positive ? index_ : index_ - 1;
+    if (at_end()) return fail_here("EOF while parsing a value");
+    char first = text_[index_++];
+    if (first == '0') {
+      if (!at_end() && peek() >= '0' && peek() <= '9') return fail_peek("invalid number");
+    } else if (first >= '1' && first <= '9') {
+      while (!at_end() && peek() >= '0' && peek() <= '9') ++index_;
+    } else {
+      return fail_here("invalid number");
+    }
+    bool is_float = false;
+    if (!at_end() && peek() == '.') {
+      is_float = true;
+      ++index_;
+      std::size_t digits = 0;
+      while (!at_end() && peek() >= '0' && peek() <= '9') { ++index_; ++digits; }
+      if (digits == 0) return fail_peek(at_end() ? "EOF while parsing a value" : "invalid number");
+    }
+    if (!at_end() && (peek() == 'e' || peek() == 'E')) {
+      is_float = true;
+      ++index_;
+      if (!at_end() && (peek() == '+' || peek() == '-')) ++index_;
+      if (at_end()) return fail_here("EOF while parsing a value");
+      char d = text_[index_++];
+      if (d < '0' || d > '9') return fail_here("invalid number");
+      while (!at_end() && peek() >= '0' && peek() <= '9') ++index_;
+    }
+    std::string_view literal = text_.substr(start, index_ - start);
+    if (!is_float) {
+      std::string_view digits = positive ? literal : literal.substr(1);
+      std::uint64_t magnitude = 0;
+      auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+      if (ec == std::errc() && end == digits.data() + digits.size()) {
+        if (positive) return json(magnitude);
+        constexpr std::uint64_t kMinMagnitude = std::uint64_t{1} << 63;
+        if (magnitude == 0) return json(-0.0);  // "-0" reads as a float, as in our peers
+        if (magnitude <= kMinMagnitude) {
+          if (magnitude == kMinMagnitude) return json(std::numeric_limits<std::int64_t>::min());
+          return json(-static_cast<std::int64_t>(magnitude));
+        }
+      }
+      // Integers beyond 64 bits read as floats.
+    }
+    // strtod rounds correctly; we never change the C locale, so '.' is the point.
+    std::string copy(literal);
+    double value = std::strtod(copy.c_str(), nullptr);
+    if (!std::isfinite(value)) return fail_here("number out of range");
+    return json(value);
+  }
+
+  std::expected<std::uint16_t, bool> hex4() {
+    if (text_.size() - index_ < 4) {
+      index_ = text_.size();
+      return fail_here("EOF while parsing a string");
+    }
+    std::uint16_t v = 0;
+    for (int k = 0; k < 4; ++k) {
+      char c = text_[index_ + k];
+      int d = 0;
+      if (c >= '0' && c <= '9') d = c - '0';
+      else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      else {
+        index_ += 4;
+        return fail_here("invalid escape");
+      }
+      v = static_cast<std::uint16_t>((v << 4) | d);
+    }
+    index_ += 4;
+    return v;
+  }
+
+  static void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+
+  std::expected<bool, bool> parse_unicode_escape(std::string& out) {
+    auto first = hex4();
+    if (!first) return std::unexpected(false);
+    std::uint32_t n = *first;
+    if (n >= 0xDC00 && n <= 0xDFFF) return fail_here("lone leading surrogate in hex escape");
+    if (n < 0xD800 || n > 0xDBFF) {
+      append_utf8(out, n);
+      return true;
+    }
+    if (at_end()) return fail_here("EOF while parsing a string");
+    if (peek() != '\\') { ++index_; return fail_here("unexpected end of hex escape"); }
+    ++index_;
+    if (at_end()) return fail_here("EOF while parsing a string");
+    if (peek() != 'u') { ++index_; return fail_here("unexpected end of hex escape"); }
+    ++index_;
+    auto second = hex4();
+    if (!second) return std::unexpected(false);
+    std::uint32_t n2 = *second;
+    if (n2 < 0xDC00 || n2 > 0xDFFF) return fail_here("lone leading surrogate in hex escape");
+    append_utf8(out, (((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
+    return true;
+  }
+
+  // Called after the opening quote.
+  std::expected<std::string, bool> parse_string_body() {
+    std::string out;
+    for (;;) {
+      std::size_t run = index_;
+      while (run < text_.size()) {
+        auto c = static_cast<unsigned char>(text_[run]);
+        if (c == '"' || c == '\\' || c < 0x20) break;
+        ++run;
+      }
+      out.append(text_.substr(index_, run - index_));
+      index_ = run;
+      if (at_end()) return fail_here("EOF while parsing a string");
+      char c = text_[index_++];
+      if (c == '"') return out;
+      if (c != '\\') return fail_here("control character (\\u0000-\\u001F) found while parsing a string");
+      if (at_end()) return fail_here("EOF while parsing a string");
+      char e = text_[index_++];
+      switch (e) {
+        case '"': out.push_back('"'); break;
+        case '\\': out.push_back('\\'); break;
+        case '/': out.push_back('/'); break;
+        case 'b': out.push_back('\b'); break;
+        case 'f': out.push_back('\f'); break;
+        case 'n': out.push_back('\n'); break;
+        case 'r': out.push_back('\r'); break;
+        case 't': out.push_back('\t'); break;
+        case 'u':
+          if (!parse_unicode_escape(out)) return std::unexpected(false);
+          break;
+        default: return fail_here("invalid escape");
+      }
+    }
+  }
+
+  Result parse_container(bool is_array) {
+    // The depth limit protects the stack: both this reader and the writer
+    // that later echoes an id recurse once per level.
+    if (--remaining_depth_ == 0) return fail_peek("recursion limit exceeded");
+    ++index_;
+    Result result = is_array ? parse_array_members() : parse_object_members();
+    ++remaining_depth_;
+    return result;
+  }
+
+  Result parse_array_members() {
+    json array = json::array();
+    bool first = true;
+    for (;;) {
+      if (!skip_ws()) return fail_peek("EOF while parsing a list");
+      if (peek() == ']') {
+        ++index_;
+        return array;
+      }
+      if (!first) {
+        if (peek() != ',') return fail_peek("expected `,` or `]`");
+        ++index_;
+        if (!skip_ws()) return fail_peek("EOF while parsing a value");
+        if (peek() == ']') return fail_peek("trailing comma");
+      }
+      first = false;
+      auto element = parse_value();
+      if (!element) return element;
+      array.push_back(std::move(*element));
+    }
+  }
+
+  Result parse_object_members() {
+    json object = json::object();
+    bool first = true;
+    for (;;) {
+      if (!skip_ws()) return fail_peek("EOF while parsing an object");
+      if (peek() == '}') {
+        ++index_;
+        return object;
+      }
+      if (!first) {
+        if (peek() != ',') return fail_peek("expected `,` or `}`");
+        ++index_;
+        if (!skip_ws()) return fail_peek("EOF while parsing a value");
+        if (peek() == '}') return fail_peek("trailing comma");
+      }
+      first = false;
+      if (peek() != '"') return fail_peek("key must be a string");
+      ++index_;
+      auto key = parse_string_body();
+      if (!key) return std::unexpected(false);
+      if (!skip_ws()) return fail_peek("EOF while parsing an object");
+      if (peek() != ':') return fail_peek("expected `:`");
+      ++index_;
+      auto member = parse_value();
+      if (!member) return member;
+      object[*key] = std::move(*member);  // a repeated key keeps the last value
+    }
+  }
+};
+
+}  // namespace
+
+std::expected<nlohmann::json, JsonParseError> parse_json_text(std::string_view text) {
+  return Reader(text).parse_document();
+}
+
+std::expected<nlohmann::json, std::string> parse_json(std::string_view text) {
+  auto parsed = parse_json_text(text);
+  if (!parsed) return std::unexpected(parsed.error().describe());
+  return std::move(*parsed);
+}
+
+}  // namespace mcp

@@ -1,0 +1,36 @@
+#pragma once
+// Reads one request line as exactly one JSON value.
+//
+// We parse ourselves instead of calling nlohmann's parser so that we control
+// three things the protocol depends on: the fault text and its position
+// (" at line L column C"), a hard nesting limit (so that a hostile line of
+// 100 000 '[' can exhaust neither our stack while parsing nor while echoing
+// an id), and integer-versus-fraction fidelity for echoed ids.
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace mcp {
+
+// Containers may nest at most this deep; the next level is a parse error.
+inline constexpr int kMaxJsonDepth = 128;
+
+struct JsonParseError {
+  std::string reason;  // e.g. "expected value"
+  std::size_t line = 1;
+  std::size_t column = 0;
+  // "{reason} at line {line} column {column}"
+  [[nodiscard]] std::string describe() const;
+};
+
+// Parses `text` as one JSON value with optional JSON white space around it.
+// `text` must be valid UTF-8 (the loop checks that before parsing).
+std::expected<nlohmann::json, JsonParseError> parse_json_text(std::string_view text);
+
+// Helper for readers that need the text of the error only.
+std::expected<nlohmann::json, std::string> parse_json(std::string_view text);
+
+}  // namespace mcp

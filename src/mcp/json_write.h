@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace mcp {
+
+// Compact JSON with members in byte order of their keys; non-ASCII text is
+// written as raw UTF-8 and control characters as short or \u00xx escapes.
+// Text that is not valid UTF-8 is written with U+FFFD instead of failing.
+std::string to_compact_json(const nlohmann::json& value);
+
+}  // namespace mcp

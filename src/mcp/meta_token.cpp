@@ -1,0 +1,48 @@
+#include "mcp/meta_token.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "mcp/app_data_dir.h"
+#include "mcp/utf8.h"
+
+namespace mcp {
+namespace {
+
+std::optional<std::string> token_from_environment() {
+  const char* value = std::getenv("META_USER_ACCESS_TOKEN");
+  if (value == nullptr) return std::nullopt;
+  std::string token(value);
+  if (!is_valid_utf8(token) || trim_unicode_white_space(token).empty()) return std::nullopt;
+  return token;
+}
+
+std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return content;
+}
+
+std::optional<std::string> token_from_file() {
+  auto dir = app_data_dir();
+  if (!dir) return std::nullopt;
+  auto content = read_whole_file(*dir / "meta_user_token");
+  if (!content || !is_valid_utf8(*content)) return std::nullopt;
+  std::string_view token = trim_unicode_white_space(*content);
+  if (token.empty()) return std::nullopt;
+  return std::string(token);
+}
+
+}  // namespace
+
+std::optional<std::string> load_meta_user_token() {
+  if (auto token = token_from_environment()) return token;
+  return token_from_file();
+}
+
+}  // namespace mcp

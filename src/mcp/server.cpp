@@ -1,0 +1,72 @@
+#include "mcp/server.h"
+
+#include <exception>
+#include <utility>
+
+#include "mcp/tool_result.h"
+
+namespace mcp {
+namespace {
+
+using nlohmann::json;
+
+json method_not_found(const json& id, const std::string& method) {
+  return {{"error", {{"code", -32601}, {"message", "method not found: " + method}}},
+          {"id", id},
+          {"jsonrpc", "2.0"}};
+}
+
+json initialize_result(const Server& server) {
+  return {{"capabilities", {{"tools", json::object()}}},
+          {"protocolVersion", kProtocolVersion},
+          {"serverInfo", {{"name", server.name}, {"version", kServerVersion}}}};
+}
+
+json call_tool_result(const Server& server, const json& message) {
+  std::string name;
+  json arguments = json::object();
+  auto params = message.find("params");
+  if (params != message.end() && params->is_object()) {
+    auto n = params->find("name");
+    if (n != params->end() && n->is_string()) name = n->get<std::string>();
+    auto a = params->find("arguments");
+    if (a != params->end()) arguments = *a;
+  }
+  try {
+    return server.call_tool(name, arguments);
+  } catch (const std::exception& e) {
+    // A tool must not take the loop down with it.
+    return text_error(std::string("internal error: ") + e.what());
+  } catch (...) {
+    return text_error("internal error");
+  }
+}
+
+}  // namespace
+
+std::optional<json> handle_request(const Server& server, const json& message) {
+  if (!message.is_object()) return std::nullopt;
+  auto id_it = message.find("id");
+  if (id_it == message.end()) return std::nullopt;
+  const json& id = *id_it;
+
+  std::string method;
+  auto m = message.find("method");
+  if (m != message.end() && m->is_string()) method = m->get<std::string>();
+
+  json result;
+  if (method == "ping") {
+    result = json::object();
+  } else if (method == "initialize") {
+    result = initialize_result(server);
+  } else if (method == "tools/list") {
+    result = {{"tools", server.tool_definitions()}};
+  } else if (method == "tools/call") {
+    result = call_tool_result(server, message);
+  } else {
+    return method_not_found(id, method);
+  }
+  return json{{"id", id}, {"jsonrpc", "2.0"}, {"result", std::move(result)}};
+}
+
+}  // namespace mcp

@@ -1,0 +1,62 @@
+#include "mcp/stdio_loop.h"
+
+#include <cerrno>
+#include <csignal>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
+
+#include "mcp/json_line_parser.h"
+#include "mcp/json_write.h"
+#include "mcp/line_reader.h"
+#include "mcp/utf8.h"
+
+namespace mcp {
+namespace {
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool is_blank(std::string_view line) { return trim_unicode_white_space(line).empty(); }
+
+nlohmann::json parse_error_response(const JsonParseError& error) {
+  return {{"error", {{"code", -32700}, {"message", "parse error: " + error.describe()}}},
+          {"id", nullptr},
+          {"jsonrpc", "2.0"}};
+}
+
+}  // namespace
+
+void ignore_broken_pipe() { std::signal(SIGPIPE, SIG_IGN); }
+
+void serve_fds(const Server& server, int in_fd, int out_fd) {
+  LineReader reader(in_fd);
+  while (auto line = reader.next_line()) {
+    if (!is_valid_utf8(*line)) return;  // undecodable input ends the session
+    if (is_blank(*line)) continue;
+    auto message = parse_json_text(*line);
+    if (!message) {
+      // Write failures here are ignored; the next response write decides.
+      (void)write_all(out_fd, to_compact_json(parse_error_response(message.error())) + "\n");
+      continue;
+    }
+    auto response = handle_request(server, *message);
+    if (!response) continue;
+    // One write per line: no user-space buffering, so nothing is left to flush.
+    if (!write_all(out_fd, to_compact_json(*response) + "\n")) return;
+  }
+}
+
+void serve_stdio(const Server& server) { serve_fds(server, STDIN_FILENO, STDOUT_FILENO); }
+
+}  // namespace mcp

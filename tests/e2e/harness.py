@@ -1,0 +1,113 @@
+"""Runs the real server binaries over pipes for end-to-end tests."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "stubs"))
+
+BIN_DIR = os.environ.get("HALVORA_BIN_DIR", os.path.join(HERE, "..", "..", "build", "bin"))
+APP_ID = "com.halvora.desktop"
+
+
+def binary(name):
+    return os.path.join(BIN_DIR, name)
+
+
+def compact(value):
+    """JSON as the servers write it: compact, keys sorted, raw UTF-8."""
+    return json.dumps(value, separators=(",", ":"), sort_keys=True, ensure_ascii=False)
+
+
+def request(id_, method, params=None):
+    msg = {"id": id_, "jsonrpc": "2.0", "method": method}
+    if params is not None:
+        msg["params"] = params
+    return compact(msg)
+
+
+def call(id_, tool, arguments=None):
+    params = {"name": tool}
+    if arguments is not None:
+        params["arguments"] = arguments
+    return request(id_, "tools/call", params)
+
+
+def tool_text(response_line):
+    """(text, is_error) of a tools/call response line."""
+    msg = json.loads(response_line)
+    result = msg["result"]
+    return result["content"][0]["text"], bool(result.get("isError", False))
+
+
+class TempHome:
+    """A throwaway HOME whose application data directory is ready to use."""
+
+    def __init__(self):
+        self.path = tempfile.mkdtemp(prefix="halvora-home-")
+        self.app_dir = os.path.join(self.path, ".local", "share", APP_ID)
+        os.makedirs(self.app_dir)
+
+    def write_app_file(self, name, content):
+        full = os.path.join(self.app_dir, name)
+        mode = "wb" if isinstance(content, bytes) else "w"
+        with open(full, mode) as f:
+            f.write(content)
+        return full
+
+    def cleanup(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+def base_env(home):
+    env = {
+        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+        "HOME": home,
+        "LANG": "C.UTF-8",
+    }
+    for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+        if key in os.environ:
+            env[key] = os.environ[key]
+    return env
+
+
+def run(name, input_data, env=None, args=(), cwd=None, timeout=60):
+    """Runs a binary to completion; returns (stdout lines, stderr bytes, exit code)."""
+    if isinstance(input_data, (list, tuple)):
+        input_data = "".join(line + "\n" for line in input_data)
+    if isinstance(input_data, str):
+        input_data = input_data.encode("utf-8")
+    proc = subprocess.run([binary(name), *args], input=input_data, capture_output=True,
+                          env=env, cwd=cwd, timeout=timeout)
+    lines = proc.stdout.decode("utf-8", errors="replace").splitlines()
+    return lines, proc.stderr, proc.returncode
+
+
+class ServerTest(unittest.TestCase):
+    """Base class: a temporary HOME per test and helpers to talk to a server."""
+
+    server = None  # binary name, set by subclasses
+
+    def setUp(self):
+        self.home = TempHome()
+        self.env = base_env(self.home.path)
+
+    def tearDown(self):
+        self.home.cleanup()
+
+    def run_lines(self, lines, name=None, args=(), cwd=None, expect_stderr=b""):
+        out, err, code = run(name or self.server, lines, env=self.env, args=args, cwd=cwd)
+        if expect_stderr is not None:
+            self.assertEqual(err, expect_stderr)
+        self.assertEqual(code, 0)
+        return out
+
+    def call_tool(self, tool, arguments=None, name=None, cwd=None):
+        """Calls one tool in a fresh process; returns (text, is_error)."""
+        out = self.run_lines([call(1, tool, arguments)], name=name, cwd=cwd)
+        self.assertEqual(len(out), 1, out)
+        return tool_text(out[0])

@@ -1,0 +1,177 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "mcp/app_data_dir.h"
+#include "mcp/json_line_parser.h"
+#include "mcp/json_write.h"
+#include "mcp/meta_token.h"
+#include "mcp/utf8.h"
+#include "platform/form_urlencoded.h"
+#include "platform/graph_base_url.h"
+
+namespace {
+
+struct ParseCase {
+  const char* input;
+  const char* expected;  // compact output, or the error description
+};
+
+TEST(JsonLineParser, ValuesAndFaults) {
+  const ParseCase cases[] = {
+      {R"({"b":1,"a":2})", R"({"a":2,"b":1})"},
+      {"1.5", "1.5"},
+      {"3", "3"},
+      {"-0", "-0.0"},
+      {"-9223372036854775808", "-9223372036854775808"},
+      {"18446744073709551615", "18446744073709551615"},
+      {"1e2", "100.0"},
+      {R"({"a":1,"a":2})", R"({"a":2})"},
+      {R"("\u00e9\ud83d\ude00")", "\"\xC3\xA9\xF0\x9F\x98\x80\""},
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {"tru", "EOF while parsing a value at line 1 column 3"},
+      {"[", "EOF while parsing a list at line 1 column 1"},
+      {"[1,", "EOF while parsing a value at line 1 column 3"},
+      {"[1,]", "trailing comma at line 1 column 4"},
+      {"1.", "EOF while parsing a value at line 1 column 2"},
+      {"1.x", "invalid number at line 1 column 3"},
+      {"-", "EOF while parsing a value at line 1 column 1"},
+      {"-a", "invalid number at line 1 column 2"},
+      {"1e", "EOF while parsing a value at line 1 column 2"},
+      {"1e400", "number out of range at line 1 column 5"},
+      {R"("\udc00")", "lone leading surrogate in hex escape at line 1 column 7"},
+      {R"("\u12")", "EOF while parsing a string at line 1 column 6"},
+      {R"("\u12g4")", "invalid escape at line 1 column 7"},
+      {"{\"a\":1}\n{", "trailing characters at line 2 column 1"},
+  };
+  for (const auto& c : cases) {
+    auto parsed = mcp::parse_json_text(c.input);
+    std::string got = parsed ? mcp::to_compact_json(*parsed) : parsed.error().describe();
+    EXPECT_EQ(got, c.expected) << "input: " << c.input;
+  }
+}
+
+TEST(JsonWrite, InvalidUtf8IsReplacedAndControlsEscaped) {
+  nlohmann::json value = std::string("a\xFF" "b\x01\x1f\x7f\xC3\xA9");
+  EXPECT_EQ(mcp::to_compact_json(value), "\"a\xEF\xBF\xBD" "b\\u0001\\u001f\x7f\xC3\xA9\"");
+}
+
+TEST(Utf8, LossyConversionAndWhiteSpace) {
+  EXPECT_EQ(mcp::utf8_lossy("ok\xC3\xA9"), "ok\xC3\xA9");
+  EXPECT_EQ(mcp::utf8_lossy("a\xFF\xFE" "b"), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+  EXPECT_EQ(mcp::utf8_lossy("\xE2\x82"), "\xEF\xBF\xBD");  // one maximal truncated sequence
+  EXPECT_EQ(mcp::utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogates
+  EXPECT_FALSE(mcp::is_valid_utf8("\xC0\x80"));
+  EXPECT_EQ(mcp::trim_unicode_white_space("\xE3\x80\x80 \t x y\n\xC2\x85"), "x y");
+  EXPECT_EQ(mcp::trim_unicode_white_space("\xC2\xA0\xE2\x80\xA8"), "");
+}
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) ::setenv(name, value, 1); else ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_) ::setenv(name_.c_str(), old_->c_str(), 1); else ::unsetenv(name_.c_str());
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+TEST(AppDataDir, HomeAndXdg) {
+  ScopedEnv home("HOME", "/tmp/some-home");
+  {
+    ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+    EXPECT_EQ(mcp::app_data_dir()->string(), "/tmp/some-home/.local/share/com.halvora.desktop");
+  }
+  {
+    ScopedEnv xdg("XDG_DATA_HOME", "/data");
+    EXPECT_EQ(mcp::app_data_dir()->string(), "/data/com.halvora.desktop");
+  }
+  {
+    ScopedEnv xdg("XDG_DATA_HOME", "relative/dir");
+    EXPECT_EQ(mcp::app_data_dir()->string(), "/tmp/some-home/.local/share/com.halvora.desktop");
+  }
+  {
+    ScopedEnv empty_home("HOME", "");
+    ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+    auto dir = mcp::app_data_dir();  // from the password database
+    ASSERT_TRUE(dir.has_value());
+    EXPECT_NE(dir->string().find("/.local/share/com.halvora.desktop"), std::string::npos);
+  }
+}
+
+TEST(MetaToken, EnvironmentThenFile) {
+  auto home = std::filesystem::temp_directory_path() / "halvora-token-test";
+  auto app = home / ".local/share/com.halvora.desktop";
+  std::filesystem::create_directories(app);
+  ScopedEnv home_env("HOME", home.c_str());
+  ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+  auto write_file = [&](const std::string& content) {
+    std::ofstream(app / "meta_user_token", std::ios::binary) << content;
+  };
+  struct Case {
+    const char* env;
+    const char* file;  // nullptr: no file
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"from-env", "from-file\n", "from-env"},
+      {" spaced ", nullptr, " spaced "},
+      {" \t ", "from-file\n", "from-file"},
+      {nullptr, "\n\n  tok en \r\n\n", "tok en"},
+      {nullptr, "   \n\t", std::nullopt},
+      {nullptr, "", std::nullopt},
+      {nullptr, nullptr, std::nullopt},
+      {nullptr, "bad\xFFutf8", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(app / "meta_user_token");
+    if (c.file) write_file(c.file);
+    ScopedEnv token("META_USER_ACCESS_TOKEN", c.env);
+    EXPECT_EQ(mcp::load_meta_user_token(), c.expected) << (c.env ? c.env : "(unset)");
+  }
+  std::filesystem::remove_all(home);
+}
+
+TEST(FormUrlencoded, ByteSerializer) {
+  EXPECT_EQ(platform::form_urlencode("aZ09*-._ ~!/\xC3\xA9+"), "aZ09*-._+%7E%21%2F%C3%A9%2B");
+  EXPECT_EQ(platform::form_urlencode_pairs({{"fields", "id,name"}, {"access_token", "T"}}),
+            "fields=id%2Cname&access_token=T");
+}
+
+TEST(GraphBaseUrl, OnlyHttpsOrLoopbackHttp) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://graph.facebook.com", "https://graph.facebook.com"},
+      {"https://graph.example.test/", "https://graph.example.test"},
+      {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+      {"http://localhost:9/", "http://localhost:9"},
+      {"http://[::1]:9", "http://[::1]:9"},
+      {"http://example.com", nullptr},
+      {"http://127.0.0.1.evil.test", nullptr},
+      {"http://127.0.0.1@evil.test", nullptr},
+      {"http://localhost:80x", nullptr},
+      {"ftp://127.0.0.1", nullptr},
+      {"graph.facebook.com", nullptr},
+  };
+  for (const auto& [input, expected] : cases) {
+    auto got = platform::checked_graph_base_url(input);
+    if (expected) {
+      ASSERT_TRUE(got.has_value()) << input;
+      EXPECT_EQ(*got, expected);
+    } else {
+      ASSERT_FALSE(got.has_value()) << input;
+      EXPECT_NE(got.error().find("HALVORA_GRAPH_API_BASE_URL"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
