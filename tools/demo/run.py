@@ -15,7 +15,7 @@ sys.path.insert(0, HERE)
 from session import Session  # noqa: E402
 
 # Each server's part of the demo lives in its own module: demo_<server>.py.
-SERVERS = ["lorekeep", "keyporter", "spendwatch", "postdeck"]
+SERVERS = ["lorekeep", "lorekeep_wiki", "keyporter", "spendwatch", "postdeck"]
 
 
 def main():
@@ -23,7 +23,7 @@ def main():
     home = tempfile.mkdtemp(prefix="halvora-demo-")
     try:
         for server in SERVERS:
-            print(f"\n===== {server} =====")
+            print(f"\n===== {server.replace('_wiki', ' (wiki and business facts)')} =====")
             module = importlib.import_module(f"demo_{server}")
             module.run(bin_dir, home)
     finally:
