@@ -1,0 +1,55 @@
+#include "memory/wiki_consolidate.h"
+
+#include <array>
+#include <initializer_list>
+#include <utility>
+
+#include "memory/wiki_files.h"
+#include "memory/wiki_page.h"
+
+namespace memory {
+namespace {
+
+// The memories whose type is exactly one of `types`, in input order.
+std::vector<db::Memory> select_types(const std::vector<db::Memory>& memories,
+                                     std::initializer_list<std::string_view> types) {
+  std::vector<db::Memory> selected;
+  for (const auto& memory : memories) {
+    for (auto type : types) {
+      if (memory.type == type) {
+        selected.push_back(memory);
+        break;
+      }
+    }
+  }
+  return selected;
+}
+
+std::string render(const WikiPage& page, const std::vector<db::Memory>& memories) {
+  return render_page(page.title, page.description, memories);
+}
+
+}  // namespace
+
+std::expected<std::vector<std::string>, std::string> consolidate_into(const std::filesystem::path& dir,
+                                                                      std::string_view project_key,
+                                                                      const std::vector<db::Memory>& memories) {
+  if (auto created = create_dir_all(dir); !created) return std::unexpected(created.error());
+
+  const std::array<std::pair<std::string_view, std::string>, 4> files{{
+      {"index.md", render_index(project_key, memories)},
+      {kArchitecturePage.file, render(kArchitecturePage, select_types(memories, {"architecture"}))},
+      {kBugsPage.file, render(kBugsPage, select_types(memories, {"bug", "fix", "regression"}))},
+      {kDecisionsPage.file, render(kDecisionsPage, select_types(memories, {"decision"}))},
+  }};
+
+  std::vector<std::string> written;
+  for (const auto& [name, text] : files) {
+    auto path = dir / name;
+    if (auto ok = write_whole_file(path, text); !ok) return std::unexpected(ok.error());
+    written.push_back(path.string());
+  }
+  return written;
+}
+
+}  // namespace memory

@@ -1,0 +1,31 @@
+#pragma once
+// One Markdown page of the project wiki, and the table of the three pages.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/memory.h"
+
+namespace memory {
+
+struct WikiPage {
+  std::string_view title;
+  std::string_view description;
+  std::string_view file;
+};
+
+inline constexpr WikiPage kArchitecturePage{"Architecture", "Consolidated architectural knowledge for this project.",
+                                            "architecture.md"};
+inline constexpr WikiPage kBugsPage{"Bugs & Fixes", "Known bugs, the fixes applied, and regressions to watch.",
+                                    "bugs.md"};
+inline constexpr WikiPage kDecisionsPage{"Decisions", "Decisions taken and the reasoning behind them.",
+                                         "decisions.md"};
+
+// "# {title}", the description, then one section per memory in list order:
+// heading, tags line (when tagged), trimmed content, source line (when a
+// source is set, even an empty one) and a rule. Nothing is escaped.
+std::string render_page(std::string_view title, std::string_view description,
+                        const std::vector<db::Memory>& memories);
+
+}  // namespace memory
