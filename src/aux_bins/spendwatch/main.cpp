@@ -1,15 +1,19 @@
 #include <nlohmann/json.hpp>
 
+#include "aux_bins/spendwatch/meta_ads_client.h"
+#include "aux_bins/spendwatch/tools.h"
+#include "mcp/meta_token.h"
 #include "mcp/stdio_loop.h"
-#include "mcp/tool_result.h"
 
 int main() {
   mcp::ignore_broken_pipe();
+  // The token is read once; the one Graph client lives as long as the process.
+  spendwatch::HttpMetaAds meta(mcp::load_meta_user_token());
   mcp::Server server;
   server.name = "halvora-meta-ads";
-  server.tool_definitions = [] { return nlohmann::json::array(); };
-  server.call_tool = [](const std::string& name, const nlohmann::json&) {
-    return mcp::text_error("herramienta desconocida: " + name);
+  server.tool_definitions = [] { return spendwatch::tool_definitions(); };
+  server.call_tool = [&meta](const std::string& name, const nlohmann::json& arguments) {
+    return spendwatch::call_tool(meta, name, arguments);
   };
   mcp::serve_stdio(server);
   return 0;
