@@ -1,15 +1,24 @@
+// postdeck: organic Facebook Page and Instagram posts over MCP stdio.
 #include <nlohmann/json.hpp>
 
+#include "approval_store.h"
+#include "mcp/meta_token.h"
 #include "mcp/stdio_loop.h"
-#include "mcp/tool_result.h"
+#include "meta_social_client.h"
+#include "tools.h"
 
 int main() {
   mcp::ignore_broken_pipe();
+  // Start-up order: token, one HTTP client for the process, then the empty
+  // approval store; all three live until the loop ends.
+  postdeck::HttpMetaSocial graph(mcp::load_meta_user_token());
+  postdeck::ApprovalStore approvals;
+
   mcp::Server server;
   server.name = "halvora-meta-social";
-  server.tool_definitions = [] { return nlohmann::json::array(); };
-  server.call_tool = [](const std::string& name, const nlohmann::json&) {
-    return mcp::text_error("herramienta desconocida: " + name);
+  server.tool_definitions = [] { return postdeck::tool_definitions(); };
+  server.call_tool = [&](const std::string& name, const nlohmann::json& arguments) {
+    return postdeck::call_tool(graph, approvals, name, arguments);
   };
   mcp::serve_stdio(server);
   return 0;

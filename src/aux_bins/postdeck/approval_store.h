@@ -1,0 +1,52 @@
+#pragma once
+// Prepared posts waiting for the user's approval. In memory only: approvals
+// do not survive a restart. An entry leaves only through take() or discard().
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "targets.h"
+
+namespace postdeck {
+
+using MonotonicTime = std::chrono::steady_clock::time_point;
+
+// At exactly this age an approval is still valid; one tick later it is not.
+inline constexpr std::chrono::seconds kApprovalLifetime{900};
+
+struct PendingPost {
+  std::string caption;
+  std::string image_url;                  // empty when none was given
+  std::vector<Target> targets;            // with the Page tokens read at preparation
+  std::optional<std::string> image_path;  // an existing regular file at preparation
+  MonotonicTime created_at{};
+};
+
+class ApprovalStore {
+ public:
+  using Clock = std::function<MonotonicTime()>;
+
+  explicit ApprovalStore(Clock now = [] { return std::chrono::steady_clock::now(); });
+
+  // Stamps the post with the current time and files it under a fresh id.
+  std::string add(PendingPost post);
+
+  // Takes the entry out (so the id is spent whatever happens next) and
+  // returns it only when it had not expired.
+  std::optional<PendingPost> take_unexpired(const std::string& approval_id);
+
+  // Drops the entry whatever its age; false when there was none.
+  bool discard(const std::string& approval_id);
+
+ private:
+  Clock now_;
+  std::unordered_map<std::string, PendingPost> posts_;
+};
+
+// A random version 4 UUID in lowercase 8-4-4-4-12 form.
+std::string new_approval_id();
+
+}  // namespace postdeck

@@ -1,0 +1,74 @@
+#pragma once
+// Typed views of the Graph answers postdeck relies on. Decoding is strict:
+// a required member that is missing, or any known member of the wrong JSON
+// type, fails with a description such as "missing field `access_token`" or
+// "invalid type: integer `5`, expected a string". Unknown members are
+// ignored; an optional member that is null counts as absent.
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace postdeck {
+
+struct IgAccount {
+  std::string id;
+  std::optional<std::string> username;
+};
+
+struct PageEntry {
+  std::string id;
+  std::string name;
+  std::string access_token;
+  std::optional<IgAccount> instagram_business_account;
+};
+
+struct AccountsResponse {
+  std::vector<PageEntry> data;
+};
+
+struct FacebookPost {
+  std::string id;
+  std::optional<std::string> message;
+  std::optional<std::string> created_time;
+  std::optional<std::string> permalink_url;
+  std::optional<std::string> full_picture;
+  std::optional<std::string> status_type;
+};
+
+struct FacebookPostsResponse {
+  std::vector<FacebookPost> data;
+};
+
+struct InstagramMedia {
+  std::string id;
+  std::optional<std::string> caption;
+  std::optional<std::string> timestamp;
+  std::optional<std::string> permalink;
+  std::optional<std::string> media_type;
+  std::optional<std::string> media_url;
+};
+
+struct InstagramMediaResponse {
+  std::vector<InstagramMedia> data;
+};
+
+struct PostIdResponse {
+  std::optional<std::string> id;
+  std::optional<std::string> post_id;
+};
+
+struct PermalinkResponse {
+  std::optional<std::string> permalink;
+  std::optional<std::string> permalink_url;
+};
+
+std::expected<AccountsResponse, std::string> decode_accounts_response(const nlohmann::json& value);
+std::expected<FacebookPostsResponse, std::string> decode_facebook_posts_response(const nlohmann::json& value);
+std::expected<InstagramMediaResponse, std::string> decode_instagram_media_response(const nlohmann::json& value);
+std::expected<PostIdResponse, std::string> decode_post_id_response(const nlohmann::json& value);
+std::expected<PermalinkResponse, std::string> decode_permalink_response(const nlohmann::json& value);
+
+}  // namespace postdeck

@@ -1,0 +1,59 @@
+#pragma once
+// The one way postdeck reaches Meta: a Graph method, path and parameters in,
+// a JSON value or a one-line Spanish error out.
+#include <expected>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "extract_data.h"
+#include "platform/form_urlencoded.h"
+#include "platform/http_client.h"
+
+namespace postdeck {
+
+// Ordered name–value pairs; sent in this order.
+using Params = platform::QueryPairs;
+
+inline constexpr const char* kGraphApiVersion = "v21.0";
+inline constexpr const char* kNotConnected =
+    "Meta Social no está conectado (falta el token de acceso). Conectá Meta Social desde Halvora primero.";
+
+enum class HttpMethod { Get, Post };
+
+// A local image sent as the "source" part of a multipart upload.
+struct UploadFile {
+  std::string file_name;
+  std::string content_type;
+  std::string bytes;
+};
+
+class MetaSocialApi {
+ public:
+  virtual ~MetaSocialApi() = default;
+  // Parameters travel in the query string, also for POST (whose body is empty).
+  // The user token is appended unless the caller passes its own "access_token".
+  virtual GraphResult request(HttpMethod method, const std::string& path, const Params& params) = 0;
+  // Multipart POST: "source" (the file), "access_token", then the other fields in order.
+  virtual GraphResult post_file(const std::string& path, const UploadFile& file, const Params& fields) = 0;
+};
+
+class HttpMetaSocial final : public MetaSocialApi {
+ public:
+  explicit HttpMetaSocial(std::optional<std::string> user_token);
+
+  GraphResult request(HttpMethod method, const std::string& path, const Params& params) override;
+  GraphResult post_file(const std::string& path, const UploadFile& file, const Params& fields) override;
+
+ private:
+  // The base URL and the version, or the reason no call can be made.
+  std::expected<std::string, std::string> endpoint(const std::string& path) const;
+  GraphResult send(const platform::HttpRequest& request, const std::string& token_used);
+
+  std::optional<std::string> user_token_;
+  std::expected<std::string, std::string> base_url_;
+  platform::HttpClient http_;
+};
+
+}  // namespace postdeck

@@ -1,0 +1,78 @@
+#include <algorithm>
+#include <filesystem>
+
+#include "arguments.h"
+#include "mcp/tool_result.h"
+#include "targets.h"
+#include "tools.h"
+
+namespace postdeck {
+namespace {
+
+// Follows symbolic links: a link to an image is as good as the image.
+bool is_existing_regular_file(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(std::filesystem::path(path), error);
+}
+
+std::vector<Target> selected_targets(std::vector<Target> targets, const std::vector<std::string>& ids) {
+  std::vector<Target> kept;
+  for (Target& target : targets) {
+    if (std::find(ids.begin(), ids.end(), target.id) != ids.end()) kept.push_back(std::move(target));
+  }
+  return kept;
+}
+
+std::string preview(const PendingPost& post, const std::string& approval_id) {
+  std::string destinations;
+  for (const Target& target : post.targets) {
+    if (!destinations.empty()) destinations += ", ";
+    destinations += target_title(target);
+  }
+  return "PREVIEW — publicación orgánica de Meta\n"
+         "\n"
+         "Destino(s): " + destinations + "\n"
+         "Texto:\n" +
+         post.caption + "\n"
+         "Imagen: " + (post.image_url.empty() ? std::string("archivo local") : post.image_url) + "\n"
+         "\n"
+         "Nada se publicó todavía. Mostrale este preview al usuario y, solo si lo aprueba explícitamente, llamá "
+         "meta_social_publish con approval_id=\"" + approval_id + "\" y confirm=true.";
+}
+
+}  // namespace
+
+nlohmann::json prepare_post(MetaSocialApi& graph, ApprovalStore& store, const nlohmann::json& arguments) {
+  PendingPost post;
+  auto caption = required_str(arguments, "caption");
+  if (!caption) return mcp::text_error(caption.error());
+  post.caption = std::move(*caption);
+
+  if (const std::string* image_url = string_member(arguments, "image_url")) post.image_url = trimmed(*image_url);
+
+  if (const std::string* image_path = string_member(arguments, "image_path")) {
+    std::string path = trimmed(*image_path);
+    if (!path.empty()) {
+      if (!is_existing_regular_file(path)) return mcp::text_error("no se encontró la imagen local: " + path);
+      post.image_path = std::move(path);
+    }
+  }
+  if (post.image_url.empty() && !post.image_path) {
+    return mcp::text_error("se necesita image_url o image_path para preparar la publicación");
+  }
+
+  auto targets = list_targets(graph);
+  if (!targets) return mcp::text_error(targets.error());
+  auto ids = string_array(arguments, "target_ids");
+  if (!ids) return mcp::text_error(ids.error());
+  if (ids->empty()) return mcp::text_error("target_ids debe tener al menos un id");
+  post.targets = selected_targets(std::move(*targets), *ids);
+  if (post.targets.empty()) {
+    return mcp::text_error("ninguno de los destinos seleccionados está disponible; revisá la conexión de Meta Social");
+  }
+
+  std::string approval_id = store.add(post);
+  return mcp::text_result(preview(post, approval_id));
+}
+
+}  // namespace postdeck

@@ -1,0 +1,120 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "arguments.h"
+#include "graph_records.h"
+#include "mcp/tool_result.h"
+#include "media_type.h"
+#include "platform/graph_base_url.h"
+#include "targets.h"
+#include "tools.h"
+
+namespace postdeck {
+namespace {
+
+using PublishOutcome = std::expected<std::string, std::string>;  // permalink, or why not published
+
+std::expected<std::string, std::string> read_whole_file(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::unexpected(std::string(std::strerror(errno)));
+  std::string bytes;
+  char buffer[65536];
+  std::size_t count = 0;
+  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, count);
+  const bool failed = std::ferror(file) != 0;
+  const int read_errno = errno;
+  std::fclose(file);
+  if (failed) return std::unexpected(std::string(std::strerror(read_errno)));
+  return bytes;
+}
+
+GraphResult publish_to_instagram(MetaSocialApi& graph, const PendingPost& post, const Target& target) {
+  if (post.image_url.empty()) {
+    return std::unexpected(std::string(
+        "Instagram necesita una dirección pública de la imagen; el archivo local solo se puede publicar en Facebook "
+        "por ahora"));
+  }
+  auto container = graph.request(HttpMethod::Post, "/" + target.id + "/media",
+                                 {{"image_url", post.image_url}, {"caption", post.caption},
+                                  {"access_token", target.page_access_token}});
+  if (!container) return container;
+  auto container_id = container->is_object() ? container->find("id") : container->end();
+  if (!container->is_object() || container_id == container->end() || !container_id->is_string()) {
+    return std::unexpected(std::string("Meta no devolvió el id del contenedor de Instagram"));
+  }
+  return graph.request(HttpMethod::Post, "/" + target.id + "/media_publish",
+                       {{"creation_id", container_id->get<std::string>()},
+                        {"access_token", target.page_access_token}});
+}
+
+GraphResult upload_to_facebook(MetaSocialApi& graph, const PendingPost& post, const Target& target,
+                               const std::string& image_path) {
+  auto bytes = read_whole_file(image_path);
+  if (!bytes) return std::unexpected("no se pudo leer la imagen local: " + bytes.error());
+  UploadFile file{upload_file_name(image_path), image_content_type(image_path), std::move(*bytes)};
+  return graph.post_file("/" + target.id + "/photos", file,
+                         {{"caption", post.caption}, {"access_token", target.page_access_token}});
+}
+
+GraphResult publish_to_facebook(MetaSocialApi& graph, const PendingPost& post, const Target& target) {
+  if (post.image_path) return upload_to_facebook(graph, post, target, *post.image_path);
+  return graph.request(HttpMethod::Post, "/" + target.id + "/photos",
+                       {{"url", post.image_url}, {"caption", post.caption},
+                        {"access_token", target.page_access_token}});
+}
+
+// A failed or empty lookup falls back to a link built from the id.
+std::string permalink_of(MetaSocialApi& graph, const Target& target, const std::string& published_id) {
+  const bool instagram = target.platform == Platform::Instagram;
+  auto answer = graph.request(HttpMethod::Get, "/" + published_id,
+                              {{"fields", instagram ? "permalink" : "permalink_url"},
+                               {"access_token", target.page_access_token}});
+  if (answer) {
+    if (auto links = decode_permalink_response(*answer)) {
+      const auto& link = instagram ? links->permalink : links->permalink_url;
+      if (link) return *link;
+    }
+  }
+  if (instagram) {
+    return platform::web_base_url("HALVORA_INSTAGRAM_WEB_BASE_URL", "https://www.instagram.com") + "/p/" + published_id;
+  }
+  return platform::web_base_url("HALVORA_FACEBOOK_WEB_BASE_URL", "https://www.facebook.com") + "/" + published_id;
+}
+
+PublishOutcome publish_to(MetaSocialApi& graph, const PendingPost& post, const Target& target) {
+  auto answer = target.platform == Platform::Instagram ? publish_to_instagram(graph, post, target)
+                                                       : publish_to_facebook(graph, post, target);
+  if (!answer) return std::unexpected(answer.error());
+  auto ids = decode_post_id_response(*answer);
+  if (!ids) return std::unexpected("respuesta inesperada al publicar en Meta: " + ids.error());
+  const std::optional<std::string>& published_id = ids->post_id ? ids->post_id : ids->id;
+  if (!published_id) return std::unexpected(std::string("Meta no devolvió el id de la publicación"));
+  return permalink_of(graph, target, *published_id);
+}
+
+}  // namespace
+
+nlohmann::json publish(MetaSocialApi& graph, ApprovalStore& store, const nlohmann::json& arguments) {
+  auto approval_id = required_str(arguments, "approval_id");
+  if (!approval_id) return mcp::text_error(approval_id.error());
+  const auto confirm = arguments.find("confirm");
+  const bool confirmed = confirm != arguments.end() && confirm->is_boolean() && confirm->get<bool>();
+  if (!confirmed) {
+    return mcp::text_error(
+        "publicación no ejecutada: falta confirm=true después de la aprobación explícita del preview (approval_id=" +
+        *approval_id + ")");
+  }
+  auto post = store.take_unexpired(*approval_id);
+  if (!post) return mcp::text_error("esta aprobación ya fue usada, cancelada o expiró; prepará la publicación de nuevo");
+
+  std::string text = "Resultado de publicación orgánica de Meta (approval_id=" + *approval_id + "):\n";
+  for (const Target& target : post->targets) {
+    auto outcome = publish_to(graph, *post, target);
+    text += "• " + target_title(target) +
+            (outcome ? " — publicado: " + *outcome : " — no publicado: " + outcome.error()) + "\n";
+  }
+  return mcp::text_result(std::move(text));
+}
+
+}  // namespace postdeck
