@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -17,6 +18,18 @@ enum class LogLevel { info, warning };
 using LogSink = void (*)(LogLevel level, const std::string& message);
 void set_log_sink(LogSink sink);  // nullptr discards events (the default)
 void log_event(LogLevel level, const std::string& message);
+
+// The same events with their named fields kept apart ("path", "version",
+// "error"). A plain sink receives them appended to the message as
+// " name=value".
+struct LogField {
+  std::string name;
+  std::string value;
+};
+using StructuredLogSink = void (*)(LogLevel level, const std::string& message,
+                                   const std::vector<LogField>& fields);
+void set_structured_log_sink(StructuredLogSink sink);  // nullptr: none (the default)
+void log_event(LogLevel level, const std::string& message, const std::vector<LogField>& fields);
 
 class Database {
  public:

@@ -1,0 +1,91 @@
+#include "db/database.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <system_error>
+
+#include "db/schema.h"
+
+namespace db {
+namespace {
+
+std::atomic<LogSink> plain_sink{nullptr};
+std::atomic<StructuredLogSink> structured_sink{nullptr};
+
+// Another process (the desktop application, another lorekeep) may hold the
+// write lock; a statement waits this long for it before failing.
+constexpr int kBusyTimeoutMs = 5000;
+
+// One connection serialised by the handle's own mutex, so SQLite's
+// per-connection mutex is off.
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+
+constexpr const char* kConnectionPragmas[] = {
+    "PRAGMA journal_mode = WAL",
+    "PRAGMA foreign_keys = ON",
+    "PRAGMA synchronous = NORMAL",
+};
+
+std::expected<void, std::string> execute(sqlite3* connection, const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(connection, sql, nullptr, nullptr, &message) == SQLITE_OK) return {};
+  std::string error = message != nullptr ? message : sqlite3_errmsg(connection);
+  sqlite3_free(message);
+  return std::unexpected(error);
+}
+
+std::expected<void, std::string> create_parent_directory(const std::filesystem::path& path) {
+  if (!path.has_parent_path()) return {};
+  std::error_code error;
+  std::filesystem::create_directories(path.parent_path(), error);  // an existing directory is fine
+  if (error) return std::unexpected(error.message());
+  return {};
+}
+
+}  // namespace
+
+void set_log_sink(LogSink sink) { plain_sink.store(sink); }
+
+void set_structured_log_sink(StructuredLogSink sink) { structured_sink.store(sink); }
+
+void log_event(LogLevel level, const std::string& message) { log_event(level, message, {}); }
+
+void log_event(LogLevel level, const std::string& message, const std::vector<LogField>& fields) {
+  if (const StructuredLogSink sink = structured_sink.load()) sink(level, message, fields);
+  if (const LogSink sink = plain_sink.load()) {
+    std::string line = message;
+    for (const LogField& field : fields) line += " " + field.name + "=" + field.value;
+    sink(level, line);
+  }
+}
+
+Database::Shared::~Shared() { sqlite3_close_v2(connection); }
+
+std::expected<Database, std::string> Database::open(const std::filesystem::path& path) {
+  // SQLite takes a C string: a NUL inside the path would silently cut it
+  // short, so refuse before creating any directory.
+  if (path.native().find('\0') != std::filesystem::path::string_type::npos) {
+    return std::unexpected(std::string("path contains a NUL character"));
+  }
+  if (auto created = create_parent_directory(path); !created) return std::unexpected(created.error());
+
+  auto shared = std::make_shared<Shared>();  // closes the connection on every early return
+  const int rc = sqlite3_open_v2(path.c_str(), &shared->connection, kOpenFlags, nullptr);
+  if (rc != SQLITE_OK) {
+    return std::unexpected(std::string(shared->connection != nullptr ? sqlite3_errmsg(shared->connection)
+                                                                     : sqlite3_errstr(rc)));
+  }
+  sqlite3_busy_timeout(shared->connection, kBusyTimeoutMs);
+  sqlite3_extended_result_codes(shared->connection, 1);
+  for (const char* pragma : kConnectionPragmas) {
+    if (auto applied = execute(shared->connection, pragma); !applied) return std::unexpected(applied.error());
+  }
+  if (auto migrated = schema::migrate(shared->connection); !migrated) {
+    return std::unexpected(migrated.error());
+  }
+  log_event(LogLevel::info, "SQLite index opened", {{"path", path.string()}});
+  return Database(std::move(shared));
+}
+
+}  // namespace db

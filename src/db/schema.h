@@ -1,0 +1,25 @@
+#pragma once
+// The versioned schema of the shared database file. The desktop application
+// applies the same list to the same file, so the list is a file format:
+// entries are never edited, reordered or removed, only appended.
+#include <cstddef>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace db::schema {
+
+// Entry i holds the SQL batch of version i + 1.
+std::span<const std::string_view> migrations();
+
+// Number of the newest version in `migrations()`.
+std::size_t latest_version();
+
+// Creates the version table and applies, each in its own transaction, every
+// migration newer than the recorded version. The error is SQLite's text.
+std::expected<void, std::string> migrate(sqlite3* connection);
+
+}  // namespace db::schema
