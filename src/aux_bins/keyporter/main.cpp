@@ -1,16 +1,20 @@
-#include <nlohmann/json.hpp>
-
+// keyporter: lets the assistant use secrets held by the desktop application's
+// broker without ever seeing them.
+//
+// Requests are handled one at a time and each broker exchange finishes before
+// the next line is read, so every tool call simply runs to completion inside
+// the loop; nothing is prepared up front because the broker is located anew
+// on every call.
+#include "aux_bins/keyporter/catalogue.h"
+#include "aux_bins/keyporter/tools.h"
 #include "mcp/stdio_loop.h"
-#include "mcp/tool_result.h"
 
 int main() {
   mcp::ignore_broken_pipe();
   mcp::Server server;
   server.name = "halvora-agent-secret";
-  server.tool_definitions = [] { return nlohmann::json::array(); };
-  server.call_tool = [](const std::string& name, const nlohmann::json&) {
-    return mcp::text_error("unknown tool: " + name);
-  };
+  server.tool_definitions = keyporter::tool_definitions;
+  server.call_tool = keyporter::call_tool;
   mcp::serve_stdio(server);
   return 0;
 }

@@ -1,0 +1,84 @@
+#include "aux_bins/keyporter/bridge_client.h"
+
+#include "aux_bins/keyporter/bridge_url.h"
+#include "aux_bins/keyporter/discovery.h"
+#include "mcp/json_line_parser.h"
+#include "mcp/json_write.h"
+#include "mcp/utf8.h"
+
+namespace keyporter {
+namespace {
+
+// The token goes into a header line: a line break in it would let the
+// discovery file smuggle further headers into the request.
+bool is_header_value(std::string_view value) {
+  for (char ch : value) {
+    auto c = static_cast<unsigned char>(ch);
+    if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
+  }
+  return true;
+}
+
+std::string transport_failure(const platform::Url& url, const platform::HttpFailure& failure) {
+  if (failure.while_reading_body) return "request or response body error: " + failure.description;
+  return "error sending request for url (" + url.href() + "): " + failure.description;
+}
+
+std::expected<nlohmann::json, std::string> bridge_call(const std::string& method, std::string_view path,
+                                                       const nlohmann::json* body) {
+  auto discovery = read_discovery();
+  if (!discovery) return std::unexpected(discovery.error());
+  auto url = local_bridge_url(*discovery, path);
+  if (!url) return std::unexpected(url.error());
+  if (!is_header_value(discovery->token)) {
+    return std::unexpected("Halvora app bridge token is not a valid header value");
+  }
+
+  platform::HttpRequest request;
+  request.method = method;
+  request.url = url->href();  // exactly what passed the loopback check
+  request.headers.push_back({"Authorization", "Bearer " + discovery->token});
+  if (body != nullptr) {
+    request.headers.push_back({"Content-Type", "application/json"});
+    request.body = mcp::to_compact_json(*body);
+  }
+
+  // A client per call: nothing (connections, cookies) outlives the call. The
+  // broker is local, so proxy settings never apply, and a redirect could
+  // carry the bearer token away from the address we checked.
+  platform::HttpClientOptions options;
+  options.follow_redirects = false;
+  options.use_environment_proxy = false;
+  platform::HttpClient client(options);
+  auto response = client.perform(request);
+  if (!response) {
+    return std::unexpected(platform::scrub_secret(transport_failure(*url, response.error()), discovery->token));
+  }
+  return broker_answer(*response);
+}
+
+}  // namespace
+
+std::expected<nlohmann::json, std::string> broker_answer(const platform::HttpResponse& response) {
+  if (!mcp::is_valid_utf8(response.body)) {
+    return std::unexpected("error decoding response body: invalid UTF-8");
+  }
+  auto value = mcp::parse_json(response.body);
+  if (!value) return std::unexpected("error decoding response body: " + value.error());
+  if (response.status >= 200 && response.status <= 299) return std::move(*value);
+  if (value->is_object()) {
+    auto reason = value->find("error");
+    if (reason != value->end() && reason->is_string()) return std::unexpected(reason->get<std::string>());
+  }
+  return std::unexpected(kBrokerRejected);
+}
+
+std::expected<nlohmann::json, std::string> bridge_get(std::string_view path) {
+  return bridge_call("GET", path, nullptr);
+}
+
+std::expected<nlohmann::json, std::string> bridge_post(std::string_view path, const nlohmann::json& body) {
+  return bridge_call("POST", path, &body);
+}
+
+}  // namespace keyporter
