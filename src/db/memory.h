@@ -9,6 +9,8 @@
 
 #include "db/database.h"
 
+struct sqlite3_stmt;
+
 namespace db {
 
 struct Memory {
@@ -36,9 +38,16 @@ struct MemoryEvent {
   std::optional<double> confidence;
 };
 
+// Every tag split on Unicode white space, all pieces joined by one space.
 std::string join_tags(const std::vector<std::string>& tags);
+// The column text back into tags: the pieces between Unicode white space.
 std::vector<std::string> split_tags(std::string_view text);
+// Quoted prefix terms joined by " OR ", one per run of Unicode letters and
+// digits; nothing when the text holds no such run.
 std::optional<std::string> build_fts_query(std::string_view text);
+
+// The current row of a statement over `memories`, columns found by name.
+std::expected<Memory, std::string> map_memory(sqlite3_stmt* statement);
 
 std::expected<Memory, std::string> memory_remember(const Database& db, const MemoryEvent& event);
 std::expected<std::vector<Memory>, std::string> memory_search(const Database& db, std::string_view query,

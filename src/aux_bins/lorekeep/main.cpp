@@ -1,15 +1,25 @@
-#include <nlohmann/json.hpp>
+// lorekeep: durable project memory over MCP, plus two one-shot commands
+// (`remember` and `capture-commit`) chosen by the first argument.
+#include <string_view>
 
+#include "aux_bins/lorekeep/catalogue.h"
+#include "aux_bins/lorekeep/commands.h"
+#include "aux_bins/lorekeep/dispatch.h"
+#include "aux_bins/lorekeep/open_db.h"
 #include "mcp/stdio_loop.h"
-#include "mcp/tool_result.h"
 
-int main() {
+int main(int argc, char** argv) {
   mcp::ignore_broken_pipe();
+  std::string_view mode = argc > 1 ? argv[1] : "";
+  db::Database database = lorekeep::open_db_or_exit();
+  if (mode == "remember") return lorekeep::run_remember_command(database);
+  if (mode == "capture-commit") return lorekeep::run_capture_commit_command(database);
+
   mcp::Server server;
   server.name = "halvora-memory";
-  server.tool_definitions = [] { return nlohmann::json::array(); };
-  server.call_tool = [](const std::string& name, const nlohmann::json&) {
-    return mcp::text_error("unknown tool: " + name);
+  server.tool_definitions = [] { return lorekeep::tool_definitions(); };
+  server.call_tool = [&database](const std::string& name, const nlohmann::json& arguments) {
+    return lorekeep::call_tool(database, name, arguments);
   };
   mcp::serve_stdio(server);
   return 0;

@@ -1,0 +1,87 @@
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "aux_bins/lorekeep/child_process.h"
+#include "aux_bins/lorekeep/commands.h"
+#include "aux_bins/lorekeep/current_dir.h"
+#include "aux_bins/lorekeep/project_id.h"
+#include "db/memory.h"
+#include "mcp/utf8.h"
+
+namespace lorekeep {
+namespace {
+
+constexpr char kUnitSeparator = '\x1f';
+constexpr std::size_t kShortHashLength = 8;
+
+struct Commit {
+  std::string hash;
+  std::string subject;
+  std::string body;
+};
+
+// "hash␟subject␟body" as printed by git log; a third separator stays in the body.
+std::optional<Commit> parse_commit_line(std::string_view raw) {
+  std::string text = mcp::utf8_lossy(raw);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  auto first = text.find(kUnitSeparator);
+  if (first == std::string::npos) return std::nullopt;
+  Commit commit;
+  commit.hash = text.substr(0, first);
+  auto second = text.find(kUnitSeparator, first + 1);
+  if (second == std::string::npos) {
+    commit.subject = text.substr(first + 1);
+  } else {
+    commit.subject = text.substr(first + 1, second - first - 1);
+    commit.body = text.substr(second + 1);
+  }
+  if (commit.hash.empty()) return std::nullopt;
+  return commit;
+}
+
+// The first eight characters (code points) of the hash, or all of it.
+std::string short_hash(const std::string& hash) {
+  std::size_t end = 0;
+  for (std::size_t count = 0; end < hash.size() && count < kShortHashLength; ++count) {
+    ++end;
+    while (end < hash.size() && (static_cast<unsigned char>(hash[end]) & 0xC0) == 0x80) ++end;
+  }
+  return hash.substr(0, end);
+}
+
+bool already_stored(const db::Database& database, const std::string& short_id, const std::string& project) {
+  auto found = db::memory_search(database, short_id, project, 5);
+  if (!found) return false;
+  for (const auto& memory : *found) {
+    if (memory.content.find(short_id) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int run_capture_commit_command(const db::Database& database) {
+  std::string work_dir = current_dir_text();
+  auto git = run_captured({"git", "-C", work_dir, "log", "-1", "--format=%H%x1f%s%x1f%b"});
+  if (!git || !git->succeeded) return 0;
+  auto commit = parse_commit_line(git->standard_output);
+  if (!commit) return 0;
+
+  std::string project = project_id_for_path(work_dir);
+  std::string short_id = short_hash(commit->hash);
+  if (already_stored(database, short_id, project)) return 0;
+
+  std::string body(mcp::trim_unicode_white_space(commit->body));
+  db::MemoryEvent event;
+  event.project_id = project;
+  event.type = "commit";
+  event.title = std::string(mcp::trim_unicode_white_space(commit->subject));
+  event.content = body.empty() ? "commit " + short_id : "commit " + short_id + "\n\n" + body;
+  event.tags = {"commit"};
+  event.source = "git-hook";
+  (void)db::memory_remember(database, event);
+  return 0;
+}
+
+}  // namespace lorekeep

@@ -1,0 +1,17 @@
+#include "aux_bins/lorekeep/current_dir.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "mcp/utf8.h"
+
+namespace lorekeep {
+
+std::string current_dir_text() {
+  std::error_code error;
+  auto cwd = std::filesystem::current_path(error);
+  if (error) return {};
+  return mcp::utf8_lossy(cwd.native());
+}
+
+}  // namespace lorekeep

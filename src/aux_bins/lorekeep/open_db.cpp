@@ -1,0 +1,25 @@
+#include "aux_bins/lorekeep/open_db.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "mcp/app_data_dir.h"
+
+namespace lorekeep {
+
+db::Database open_db_or_exit() {
+  auto app_dir = mcp::app_data_dir();
+  if (!app_dir) {
+    std::cerr << "lorekeep: could not resolve app data dir\n" << std::flush;
+    std::exit(1);
+  }
+  auto path = *app_dir / "index.db";
+  auto database = db::Database::open(path);
+  if (!database) {
+    std::cerr << "lorekeep: failed to open " << path.string() << ": " << database.error() << "\n" << std::flush;
+    std::exit(1);
+  }
+  return std::move(*database);
+}
+
+}  // namespace lorekeep

@@ -1,0 +1,32 @@
+#include "aux_bins/lorekeep/project_id.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "aux_bins/lorekeep/current_dir.h"
+#include "mcp/utf8.h"
+
+namespace lorekeep {
+
+std::string project_id_for_path(std::string_view path) {
+  // The file system would silently cut a path at a NUL byte and resolve a
+  // different directory: such a key names no path and is kept as it is.
+  if (path.empty() || path.find('\0') != std::string_view::npos) return std::string(path);
+  std::error_code error;
+  auto canonical = std::filesystem::canonical(std::filesystem::path(path), error);
+  if (error) return std::string(path);
+  return mcp::utf8_lossy(canonical.native());
+}
+
+std::string resolve_project_id(const nlohmann::json& arguments) {
+  if (arguments.is_object()) {
+    auto found = arguments.find("projectId");
+    if (found != arguments.end() && found->is_string()) {
+      const auto& key = found->get_ref<const std::string&>();
+      if (!mcp::trim_unicode_white_space(key).empty()) return project_id_for_path(key);
+    }
+  }
+  return project_id_for_path(current_dir_text());
+}
+
+}  // namespace lorekeep
