@@ -1,0 +1,102 @@
+// Feeds arbitrary bytes as input lines through a server's real start-up,
+// loop and dispatch, and checks that every output line is one compact JSON
+// response. The server's own main() is compiled in as halvora_server_main.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "mcp/json_line_parser.h"
+#include "mcp/json_write.h"
+
+// main() may be written with or without parameters; whichever exists is used.
+int halvora_server_main(int argc, char** argv) __attribute__((weak));
+int halvora_server_main() __attribute__((weak));
+
+namespace {
+
+std::string g_program_name = HALVORA_FUZZ_SERVER;
+
+void fail(const char* why, std::string_view line) {
+  std::fprintf(stderr, "fuzz: %s: %.*s\n", why, static_cast<int>(std::min<std::size_t>(line.size(), 400)),
+               line.data());
+  std::abort();
+}
+
+// Every line must be exactly one compact JSON object that answers a request.
+void check_output_line(std::string_view line) {
+  auto parsed = mcp::parse_json_text(line);
+  if (!parsed) fail("output line is not JSON", line);
+  if (mcp::to_compact_json(*parsed) != line) fail("output line is not compact sorted JSON", line);
+  const auto& msg = *parsed;
+  if (!msg.is_object() || !msg.contains("id") || msg.value("jsonrpc", "") != "2.0")
+    fail("output line is not a JSON-RPC response", line);
+  if (msg.contains("result") == msg.contains("error")) fail("response needs exactly one of result/error", line);
+}
+
+int memory_file(const char* name) { return memfd_create(name, 0); }
+
+std::string read_all(int fd) {
+  std::string out;
+  lseek(fd, 0, SEEK_SET);
+  char buf[65536];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // A private HOME: lorekeep's database lives there; nothing else is touched.
+  auto home = std::filesystem::temp_directory_path() / ("halvora-fuzz-" + std::to_string(getpid()));
+  std::filesystem::create_directories(home);
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  // Meta servers talk to a closed loopback port; keyporter finds no broker.
+  setenv("HALVORA_GRAPH_API_BASE_URL", "http://127.0.0.1:9", 1);
+  setenv("HALVORA_AGENT_SECRET_BROKER_FILE", (home / "no-broker.json").c_str(), 1);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The first byte chooses whether the Meta servers start with a token.
+  if (size > 0 && (data[0] & 1)) setenv("META_USER_ACCESS_TOKEN", "fuzz-token", 1);
+  else unsetenv("META_USER_ACCESS_TOKEN");
+
+  int in = memory_file("fuzz-in");
+  int out = memory_file("fuzz-out");
+  if (size > 0 && write(in, data, size) != static_cast<ssize_t>(size)) std::abort();
+  lseek(in, 0, SEEK_SET);
+  int saved_in = dup(0);
+  int saved_out = dup(1);
+  dup2(in, 0);
+  dup2(out, 1);
+
+  char* argv[] = {g_program_name.data(), nullptr};
+  int (*with_args)(int, char**) = &halvora_server_main;
+  int (*without_args)() = &halvora_server_main;
+  int status = with_args != nullptr ? with_args(1, argv) : without_args();
+
+  dup2(saved_in, 0);
+  dup2(saved_out, 1);
+  close(saved_in);
+  close(saved_out);
+  if (status != 0) fail("server returned a failure status", "");
+
+  std::string output = read_all(out);
+  close(in);
+  close(out);
+  std::size_t start = 0;
+  while (start < output.size()) {
+    std::size_t nl = output.find('\n', start);
+    if (nl == std::string::npos) fail("output ends without a line break", output.substr(start));
+    check_output_line(std::string_view(output).substr(start, nl - start));
+    start = nl + 1;
+  }
+  return 0;
+}
