@@ -1,0 +1,172 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "extract_data.h"
+#include "graph_records.h"
+#include "mcp/json_line_parser.h"
+#include "mcp/json_write.h"
+#include "media_type.h"
+#include "recent_posts.h"
+
+namespace {
+
+nlohmann::json json_of(const char* text) { return mcp::parse_json(text).value(); }
+
+TEST(ExtractData, StatusAndBodyRules) {
+  struct Case {
+    const char* body;
+    std::uint16_t status;
+    const char* expected;  // compact JSON on success, else "error: {text}"
+  };
+  const Case cases[] = {
+      {"", 204, "null"},
+      {" \n\t", 200, "null"},
+      {"", 500, "error: Meta respondió vacío (HTTP 500)"},
+      {"<html>bad gateway</html>", 502, "error: respuesta inesperada de Meta (HTTP 502)"},
+      {"{\"a\":1} x", 200, "error: respuesta inesperada de Meta (HTTP 200)"},
+      {R"({"error":{"message":"x"}})", 200, "error: x"},
+      {R"({"error":{"message":"x"}})", 403, "error: token inválido, expirado o sin permisos: x"},
+      {R"({"error":{"code":190}})", 401, "error: token inválido, expirado o sin permisos: error desconocido"},
+      {R"({"error":null})", 400, "error: error desconocido"},
+      {R"({"error":{"message":5}})", 400, "error: error desconocido"},
+      {"{}", 500, "error: Meta respondió con un error HTTP 500"},
+      {"[1]", 404, "error: Meta respondió con un error HTTP 404"},
+      {R"({"id":"1"})", 201, R"({"id":"1"})"},
+      {R"(["error"])", 200, R"(["error"])"},
+  };
+  for (const auto& c : cases) {
+    auto result = postdeck::extract_data(c.body, c.status);
+    std::string got = result ? mcp::to_compact_json(*result) : "error: " + result.error();
+    EXPECT_EQ(got, c.expected) << c.body << " / " << c.status;
+  }
+}
+
+// Decoding keeps the shape of what was read, or gives the description.
+std::string accounts_outcome(const char* text) {
+  auto decoded = postdeck::decode_accounts_response(json_of(text));
+  if (!decoded) return decoded.error();
+  std::string out;
+  for (const auto& page : decoded->data) {
+    out += page.id + "/" + page.name + "/" + page.access_token;
+    if (page.instagram_business_account) {
+      out += "+" + page.instagram_business_account->id + "@" +
+             page.instagram_business_account->username.value_or("-");
+    }
+    out += ";";
+  }
+  return out;
+}
+
+TEST(GraphRecords, AccountsDecodeStrictly) {
+  struct Case {
+    const char* json;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"{}", ""},
+      {R"({"data":null,"paging":{}})", ""},
+      {R"({"data":[{"id":"1","name":"P","access_token":"t","extra":3}]})", "1/P/t;"},
+      {R"({"data":[{"id":"1","name":"P","access_token":"t","instagram_business_account":{"id":"9"}}]})",
+       "1/P/t+9@-;"},
+      {R"({"data":[{"id":"1","name":"P","access_token":"t","instagram_business_account":null}]})", "1/P/t;"},
+      {R"({"data":[{"id":"1","name":"P"}]})", "missing field `access_token`"},
+      {R"({"data":[{"access_token":"t"}]})", "missing field `id`"},
+      {R"({"data":[{"id":5,"name":"P","access_token":"t"}]})", "invalid type: integer `5`, expected a string"},
+      {R"({"data":[{"id":"1","name":null,"access_token":"t"}]})", "invalid type: null, expected a string"},
+      // a type error is found while reading, before missing members are counted
+      {R"({"data":[{"id":"1","name":1.5}]})", "invalid type: floating point `1.5`, expected a string"},
+      {R"({"data":[{"id":"1","name":"P","access_token":"t","instagram_business_account":{"username":"u"}}]})",
+       "missing field `id`"},
+      {R"({"data":[{"id":"1","name":"P","access_token":"t","instagram_business_account":"x"}]})",
+       "invalid type: string \"x\", expected struct IgAccount"},
+      {R"({"data":{"id":"1"}})", "invalid type: map, expected a sequence"},
+      {R"({"data":[true]})", "invalid type: boolean `true`, expected struct PageEntry"},
+      {"null", "invalid type: null, expected struct AccountsResponse"},
+      {"[]", "invalid type: sequence, expected struct AccountsResponse"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(accounts_outcome(c.json), c.expected) << c.json;
+}
+
+TEST(GraphRecords, PostsMediaAndPublishAnswers) {
+  auto posts = postdeck::decode_facebook_posts_response(json_of(R"({"data":[{"id":"1_2","message":"m"}]})"));
+  ASSERT_TRUE(posts);
+  EXPECT_EQ(posts->data.at(0).message.value_or(""), "m");
+  EXPECT_FALSE(posts->data.at(0).created_time);
+  EXPECT_EQ(postdeck::decode_facebook_posts_response(json_of(R"({"data":[{"message":"m"}]})")).error(),
+            "missing field `id`");
+  EXPECT_EQ(postdeck::decode_instagram_media_response(json_of(R"({"data":[{"id":"m","caption":[]}]})")).error(),
+            "invalid type: sequence, expected a string");
+
+  auto both = postdeck::decode_post_id_response(json_of(R"({"id":"p","post_id":"1_2"})"));
+  ASSERT_TRUE(both);
+  EXPECT_EQ(both->post_id.value_or(""), "1_2");
+  EXPECT_EQ(postdeck::decode_post_id_response(json_of(R"({"id":7})")).error(),
+            "invalid type: integer `7`, expected a string");
+  EXPECT_EQ(postdeck::decode_permalink_response(json_of("true")).error(),
+            "invalid type: boolean `true`, expected struct PermalinkResponse");
+}
+
+TEST(UploadedImage, ContentTypeAndFileName) {
+  struct Case {
+    std::string path;
+    const char* content_type;
+    const char* file_name;
+  };
+  const Case cases[] = {
+      {"/tmp/foto.jpg", "image/jpeg", "foto.jpg"},
+      {"/tmp/FOTO.JPG", "image/jpeg", "FOTO.JPG"},
+      {"fotos/a.JpEg", "image/jpeg", "a.JpEg"},
+      {"/x/a.webp", "image/webp", "a.webp"},
+      {"/x/a.GIF", "image/gif", "a.GIF"},
+      {"/x/a.png", "image/png", "a.png"},
+      {"/x/sin_extension", "image/png", "sin_extension"},
+      {"/x/.jpg", "image/png", ".jpg"},
+      {"/x/a.tar.jpg", "image/jpeg", "a.tar.jpg"},
+      {"/x.jpg/a", "image/png", "a"},
+      {"/x/año.jpg", "image/jpeg", "año.jpg"},
+      {"/x/a\xFF.jpg", "image/jpeg", "imagen.png"},
+      {"/x/a.jp\xFF", "image/png", "imagen.png"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(postdeck::image_content_type(c.path), c.content_type) << c.path;
+    EXPECT_EQ(postdeck::upload_file_name(c.path), c.file_name) << c.path;
+  }
+  EXPECT_FALSE(postdeck::media_type_error("image/jpeg"));
+  EXPECT_TRUE(postdeck::media_type_error("imagen"));
+  EXPECT_TRUE(postdeck::media_type_error("image/"));
+  EXPECT_TRUE(postdeck::media_type_error("ima ge/png"));
+}
+
+TEST(RecentPosts, LimitReading) {
+  struct Case {
+    const char* arguments;
+    int limit;
+  };
+  const Case cases[] = {
+      {"{}", 5},          {R"({"limit":0})", 1},   {R"({"limit":1})", 1},    {R"({"limit":25})", 25},
+      {R"({"limit":100})", 25}, {R"({"limit":-3})", 5}, {R"({"limit":2.0})", 5}, {R"({"limit":3.5})", 5},
+      {R"({"limit":"10"})", 5}, {R"({"limit":null})", 5}, {R"({"limit":18446744073709551615})", 25},
+      {"[]", 5},
+  };
+  for (const auto& c : cases) EXPECT_EQ(postdeck::recent_posts_limit(json_of(c.arguments)), c.limit) << c.arguments;
+}
+
+TEST(RecentPosts, EntryLinesSplitAtTheFirstFourTabs) {
+  EXPECT_EQ(postdeck::entry_line("2024-01-01\tPágina\tfacebook\thola\thttps://x"),
+            "• 2024-01-01 · Página (facebook) — hola — https://x\n");
+  EXPECT_EQ(postdeck::entry_line("d\tP\tfacebook\tuno\tdos\tid 1"), "• d · P (facebook) — uno — dos\tid 1\n");
+  EXPECT_EQ(postdeck::entry_line("d\tP"), "• d · P () —  — \n");
+}
+
+TEST(RecentPosts, SortIsDescendingByteOrderAndStable) {
+  std::vector<std::string> entries = {"2024-01-01\tB", "fecha desconocida\tA", "2024-03-01\tA",
+                                      "2024-01-01\tB", "\xC3\xA9", "2024-01-01\tA"};
+  postdeck::sort_entries_newest_first(entries);
+  const std::vector<std::string> expected = {"\xC3\xA9", "fecha desconocida\tA", "2024-03-01\tA",
+                                             "2024-01-01\tB", "2024-01-01\tB", "2024-01-01\tA"};
+  EXPECT_EQ(entries, expected);
+}
+
+}  // namespace
