@@ -1,14 +1,11 @@
 #include "aux_bins/keyporter/bridge_url.h"
 
 namespace keyporter {
-namespace {
 
 bool is_loopback_bridge(const platform::Url& url) {
   return url.scheme == "http" && url.host == "127.0.0.1" && url.port.has_value() &&
          url.username.empty() && url.password.empty() && !url.fragment.has_value();
 }
-
-}  // namespace
 
 std::expected<platform::Url, std::string> local_bridge_url(const Discovery& discovery, std::string_view path) {
   std::string_view base = discovery.base_url;

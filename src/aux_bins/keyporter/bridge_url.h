@@ -12,6 +12,10 @@ namespace keyporter {
 
 inline constexpr const char* kNotLoopback = "Halvora app bridge is not loopback";
 
+// Scheme "http", host 127.0.0.1, a port other than the default, no user name,
+// no password, no fragment.
+bool is_loopback_bridge(const platform::Url& url);
+
 // The base URL without its trailing "/" characters, followed by `path`
 // (which starts with "/" and may carry a query), parsed and checked.
 // Requests must go to href() of the result and nowhere else.
