@@ -13,7 +13,9 @@ CLIENT_DIR = os.path.join(harness.HERE, "..", "client")
 CASES = {
     "lorekeep": ("no_such_tool", {}, "unknown tool: no_such_tool"),
     "spendwatch": ("no_such_tool", {}, "herramienta desconocida: no_such_tool"),
-    "postdeck": ("no_such_tool", {}, "herramienta desconocida: no_such_tool"),
+    "postdeck": ("meta_social_publish", {"approval_id": "sdk-check"},
+                 "publicación no ejecutada: falta confirm=true después de la aprobación explícita del preview "
+                 "(approval_id=sdk-check)"),
     "keyporter": ("no_such_tool", {}, "unknown tool: no_such_tool"),
 }
 NAMES = {"lorekeep": "halvora-memory", "spendwatch": "halvora-meta-ads",
