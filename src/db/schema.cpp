@@ -101,7 +101,11 @@ std::expected<void, std::string> commit_with_version(sqlite3* connection, std::s
 std::expected<void, std::string> apply(sqlite3* connection, std::size_t version, std::string_view batch) {
   const std::string version_text = std::to_string(version);
   log_event(LogLevel::info, "Applying migration", {{"version", version_text}});
-  if (auto begun = execute(connection, "BEGIN DEFERRED"); !begun) return begun;
+  // Immediate, not deferred: a batch that starts by reading (DROP TABLE IF
+  // EXISTS of a missing table) and then writes could otherwise meet a commit
+  // of another process in between and fail at once instead of waiting out
+  // the busy timeout.
+  if (auto begun = execute(connection, "BEGIN IMMEDIATE"); !begun) return begun;
 
   auto ran = execute(connection, batch);
   if (ran) return commit_with_version(connection, version);
@@ -122,10 +126,11 @@ std::expected<void, std::string> apply(sqlite3* connection, std::size_t version,
 
 }  // namespace
 
-std::expected<void, std::string> migrate(sqlite3* connection) {
+std::expected<void, std::string> migrate(sqlite3* connection) { return migrate(connection, migrations()); }
+
+std::expected<void, std::string> migrate(sqlite3* connection, std::span<const std::string_view> list) {
   if (auto created = execute(connection, kCreateVersionTable); !created) return created;
   const std::uint64_t current = current_version(connection);
-  const auto list = migrations();
   for (std::size_t index = 0; index < list.size(); ++index) {
     const std::size_t version = index + 1;
     if (version <= current) continue;

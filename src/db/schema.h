@@ -22,4 +22,7 @@ std::size_t latest_version();
 // migration newer than the recorded version. The error is SQLite's text.
 std::expected<void, std::string> migrate(sqlite3* connection);
 
+// The same over the first entries of a list: `list[i]` is version i + 1.
+std::expected<void, std::string> migrate(sqlite3* connection, std::span<const std::string_view> list);
+
 }  // namespace db::schema

@@ -1,0 +1,4 @@
+# The shared database handle and its schema migrations.
+halvora_unit_test(unit_db_schema unit/db_schema_test.cpp)
+target_link_libraries(unit_db_schema PRIVATE halvora_db)
+
