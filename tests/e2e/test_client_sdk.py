@@ -16,7 +16,7 @@ CASES = {
     "postdeck": ("meta_social_publish", {"approval_id": "sdk-check"},
                  "publicación no ejecutada: falta confirm=true después de la aprobación explícita del preview "
                  "(approval_id=sdk-check)"),
-    "keyporter": ("no_such_tool", {}, "unknown tool: no_such_tool"),
+    "keyporter": ("list_halvora_secrets", {}, "list_halvora_secrets requires terminalId"),
 }
 NAMES = {"lorekeep": "halvora-memory", "spendwatch": "halvora-meta-ads",
          "postdeck": "halvora-meta-social", "keyporter": "halvora-agent-secret"}
