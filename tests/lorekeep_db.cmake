@@ -2,3 +2,6 @@
 halvora_unit_test(unit_db_schema unit/db_schema_test.cpp)
 target_link_libraries(unit_db_schema PRIVATE halvora_db)
 
+
+halvora_unit_test(unit_db_database unit/db_database_test.cpp)
+target_link_libraries(unit_db_database PRIVATE halvora_db)
