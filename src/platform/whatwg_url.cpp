@@ -1,6 +1,7 @@
 #include "platform/whatwg_url.h"
 
 #include <cstddef>
+#include <utility>
 
 #include "platform/whatwg_host.h"
 
@@ -451,7 +452,10 @@ class Parser {
 std::string Url::pathname() const {
   if (has_opaque_path) return path.empty() ? std::string() : path.front();
   std::string out;
-  for (const auto& segment : path) out += "/" + segment;
+  for (const auto& segment : path) {
+    out.push_back('/');
+    out += segment;
+  }
   return out;
 }
 
@@ -461,17 +465,29 @@ std::string Url::href() const {
     out += "//";
     if (!username.empty() || !password.empty()) {
       out += username;
-      if (!password.empty()) out += ":" + password;
-      out += "@";
+      if (!password.empty()) {
+        out.push_back(':');
+        out += password;
+      }
+      out.push_back('@');
     }
     out += *host;
-    if (port) out += ":" + std::to_string(*port);
+    if (port) {
+      out.push_back(':');
+      out += std::to_string(*port);
+    }
   } else if (!has_opaque_path && path.size() > 1 && path.front().empty()) {
     out += "/.";  // keeps "scheme:/.//p" from reading back as a host
   }
   out += pathname();
-  if (query) out += "?" + *query;
-  if (fragment) out += "#" + *fragment;
+  if (query) {
+    out.push_back('?');
+    out += *query;
+  }
+  if (fragment) {
+    out.push_back('#');
+    out += *fragment;
+  }
   return out;
 }
 

@@ -22,10 +22,8 @@ json tool_answer(const std::string& tool, const Answer& answer) {
 
 // The listing tools check only the workspace id; the broker judges the rest.
 json list_by_terminal(const std::string& tool, std::string_view route, const json& arguments) {
-  auto id = arguments.is_object() ? arguments.find("terminalId") : arguments.end();
-  if (!arguments.is_object() || id == arguments.end() || !id->is_string()) {
-    return mcp::text_error(tool + " requires terminalId");
-  }
+  const json* id = arguments.is_object() && arguments.contains("terminalId") ? &arguments["terminalId"] : nullptr;
+  if (id == nullptr || !id->is_string()) return mcp::text_error(tool + " requires terminalId");
   std::string path(route);
   path += "?terminalId=" + platform::form_urlencode(id->get_ref<const std::string&>());
   return tool_answer(tool, bridge_get(path));
