@@ -1,0 +1,313 @@
+"""lorekeep end to end: the memory tools, project keys, the two one-shot
+commands and start-up failures, against real database files and real git."""
+import json
+import os
+import re
+import shutil
+import sqlite3
+import subprocess
+import tempfile
+import unittest
+from contextlib import closing
+
+import harness
+from harness import call, tool_text
+
+ID_PATTERN = re.compile(r"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
+GIT_IDENTITY = {"GIT_AUTHOR_NAME": "Test Author", "GIT_AUTHOR_EMAIL": "author@example.test",
+                "GIT_COMMITTER_NAME": "Test Committer", "GIT_COMMITTER_EMAIL": "committer@example.test"}
+
+
+class LorekeepCase(harness.ServerTest):
+    server = "lorekeep"
+
+    def setUp(self):
+        super().setUp()
+        self.work = tempfile.mkdtemp(prefix="lorekeep-work-")
+        self.addCleanup(shutil.rmtree, self.work, True)
+        self.db_path = os.path.join(self.home.app_dir, "index.db")
+
+    def rows(self, sql, params=()):
+        with closing(sqlite3.connect(self.db_path)) as conn:
+            return conn.execute(sql, params).fetchall()
+
+    def tools(self, calls, cwd=None, args=()):
+        """Runs (tool, arguments) pairs in one process; returns [(text, is_error)]."""
+        out = self.run_lines([call(i + 1, tool, arguments) for i, (tool, arguments) in enumerate(calls)],
+                             cwd=cwd, args=args)
+        self.assertEqual(len(out), len(calls))
+        return [tool_text(line) for line in out]
+
+    def command(self, mode, stdin=b"", cwd=None, env=None):
+        proc = subprocess.run([harness.binary("lorekeep"), mode], input=stdin, capture_output=True,
+                              env=env or self.env, cwd=cwd, timeout=60)
+        return proc.stdout, proc.stderr, proc.returncode
+
+
+class MemoryToolsTest(LorekeepCase):
+    def test_remember_and_search_round_trip(self):
+        remembered, found, again = self.tools([
+            ("remember_memory", {"type": "bug", "title": "OAuth login loop", "projectId": "proj",
+                                 "content": "  Redirect loops after auth_login.\n", "tags": ["oauth flow", 3, "supabase"]}),
+            ("search_memory", {"query": "oauth", "projectId": "proj"}),
+            ("remember_memory", {"type": "bug", "title": "OAuth login loop", "content": "same", "projectId": "proj"}),
+        ])
+        text, is_error = remembered
+        self.assertFalse(is_error)
+        match = re.fullmatch(r'Remembered "OAuth login loop" \(bug\) \u2014 id (.{36})', text)
+        self.assertIsNotNone(match, text)
+        self.assertRegex(match.group(1), ID_PATTERN)
+        self.assertEqual(found, ('1 memories for "oauth":\n\n- [bug] OAuth login loop: Redirect loops after auth_login.\n',
+                                 False))
+        self.assertFalse(again[1])
+        row = self.rows("SELECT project_id, type, content, tags, source, confidence, created_at = updated_at, deleted "
+                        "FROM memories WHERE id = ?", (match.group(1),))
+        self.assertEqual(row, [("proj", "bug", "  Redirect loops after auth_login.\n", "oauth flow supabase", "mcp",
+                                1.0, 1, 0)])
+        # No duplicate check: the same title twice is two rows.
+        self.assertEqual(self.rows("SELECT COUNT(*) FROM memories WHERE title = 'OAuth login loop'"), [(2,)])
+
+    def test_search_lists_every_match_with_trimmed_content(self):
+        results = self.tools([
+            ("remember_memory", {"type": "decision", "title": "Use café", "content": "\u3000Beans from Huila \n", "projectId": "k"}),
+            ("remember_memory", {"type": "fix", "title": "Login", "content": "auth_login patched", "projectId": "k"}),
+            ("remember_memory", {"type": "fix", "title": "Elsewhere", "content": "auth_login patched", "projectId": "other"}),
+            ("search_memory", {"query": "café", "projectId": "k"}),
+            ("search_memory", {"query": "auth_login café", "projectId": "k"}),
+        ])
+        self.assertEqual(results[3], ('1 memories for "café":\n\n- [decision] Use café: Beans from Huila\n', False))
+        text, _ = results[4]
+        self.assertTrue(text.startswith('2 memories for "auth_login café":\n\n'), text)
+        self.assertEqual(sorted(text.splitlines()[2:]),
+                         ["- [decision] Use café: Beans from Huila", "- [fix] Login: auth_login patched"])
+
+    def test_limit_argument(self):
+        calls = [("remember_memory", {"type": "note", "title": f"n{i}", "content": "alpha", "projectId": "p"})
+                 for i in range(205)]
+        self.tools(calls)
+        # Raw JSON, so that 2.5 and 1e2 reach the server as written.
+        cases = [("0", 1), ("1", 1), ("7", 7), ("1000", 200), ("4294967297", 1), ("-3", 20), ("2.5", 20),
+                 ("1e2", 20), ("7.0", 20), ('"7"', 20), ("null", 20), (None, 20)]
+        lines = []
+        for i, (limit, _) in enumerate(cases):
+            limit_member = "" if limit is None else f',"limit":{limit}'
+            lines.append('{"id":%d,"method":"tools/call","params":{"name":"search_memory","arguments":'
+                         '{"query":"alpha","projectId":"p"%s}}}' % (i, limit_member))
+        out = self.run_lines(lines)
+        for (limit, expected), line in zip(cases, out):
+            text, is_error = tool_text(line)
+            self.assertFalse(is_error)
+            self.assertEqual(text.count("\n- [note] "), expected, limit)
+            self.assertTrue(text.startswith(f'{expected} memories for "alpha":'), limit)
+
+    def test_soft_deleted_memories_are_not_found(self):
+        self.tools([("remember_memory", {"type": "bug", "title": "old", "content": "zebra", "projectId": "p"})])
+        with closing(sqlite3.connect(self.db_path)) as conn:
+            conn.execute("UPDATE memories SET deleted = 1")
+            conn.commit()
+        [(text, is_error)] = self.tools([("search_memory", {"query": "zebra", "projectId": "p"})])
+        self.assertEqual((text, is_error), ('No memories found for "zebra" in p.', False))
+
+    def test_database_failure_is_a_tool_error_and_the_server_goes_on(self):
+        self.tools([("search_memory", {"query": "x", "projectId": "p"})])  # creates the file
+        with closing(sqlite3.connect(self.db_path)) as conn:
+            conn.execute("CREATE TRIGGER refuse BEFORE INSERT ON memories BEGIN SELECT RAISE(ABORT, 'no room'); END")
+            conn.commit()
+        results = self.tools([
+            ("remember_memory", {"type": "t", "title": "x", "content": "y", "projectId": "p"}),
+            ("search_memory", {"query": "x", "projectId": "p"}),
+        ])
+        self.assertEqual(results, [("remember failed: no room", True), ('No memories found for "x" in p.', False)])
+
+    def test_unrecognised_first_argument_runs_the_server(self):
+        for args in (("foo",), ("Remember",), ("capture-commit-x", "remember")):
+            out = self.run_lines([harness.request(1, "ping")], args=args)
+            self.assertEqual(out, ['{"id":1,"jsonrpc":"2.0","result":{}}'], args)
+
+
+class ProjectKeyTest(LorekeepCase):
+    def setUp(self):
+        super().setUp()
+        self.real = os.path.realpath(os.path.join(self.work, "real", "project"))
+        os.makedirs(self.real)
+        self.link = os.path.join(self.work, "link")
+        os.symlink(os.path.join(self.work, "real"), self.link)
+
+    def stored_key(self, arguments, cwd):
+        self.rows_before = None
+        self.tools([("remember_memory", dict(arguments, type="t", title="k", content="c"))], cwd=cwd)
+        return self.rows("SELECT project_id FROM memories ORDER BY rowid DESC LIMIT 1")[0][0]
+
+    def test_keys(self):
+        via_link = os.path.join(self.link, "project")
+        cases = [
+            ({}, via_link, self.real),                                  # working directory through a link
+            ({"projectId": via_link}, self.work, self.real),            # argument through a link
+            ({"projectId": via_link + "/../project/."}, self.work, self.real),
+            ({"projectId": "real/project"}, self.work, self.real),      # relative to the working directory
+            ({"projectId": "my-key"}, self.work, "my-key"),             # names no path: kept
+            ({"projectId": " my-key "}, self.work, " my-key "),
+            ({"projectId": " \t\u3000"}, via_link, self.real),          # blank: working directory
+            ({"projectId": 42}, via_link, self.real),                   # not a string: working directory
+            ({"projectId": "/no/such/dir"}, self.work, "/no/such/dir"),
+            ({"projectId": "a\u0000b"}, self.work, "a\u0000b"),
+        ]
+        for arguments, cwd, expected in cases:
+            with self.subTest(arguments=arguments, cwd=cwd):
+                self.assertEqual(self.stored_key(arguments, cwd), expected)
+
+    def test_search_from_a_linked_directory_finds_memories_of_the_real_one(self):
+        self.tools([("remember_memory", {"type": "t", "title": "linked", "content": "quokka"})], cwd=self.real)
+        [(text, _)] = self.tools([("search_memory", {"query": "quokka"})], cwd=os.path.join(self.link, "project"))
+        self.assertEqual(text, '1 memories for "quokka":\n\n- [t] linked: quokka\n')
+
+
+class RememberCommandTest(LorekeepCase):
+    def test_stores_the_event_as_given_and_prints_its_id(self):
+        event = {"projectId": "/tmp/../not/canonical", "type": "decision", "title": "Pick SQLite", "content": "WAL",
+                 "tags": ["db  storage", "wal"], "source": "hook", "confidence": 0.25, "ignored": {"x": [1]}}
+        out, err, code = self.command("remember", json.dumps(event).encode())
+        self.assertEqual((err, code), (b"", 0))
+        self.assertRegex(out.decode(), r"^[0-9a-f-]{36}\n\Z")
+        memory_id = out.decode().strip()
+        self.assertRegex(memory_id, ID_PATTERN)
+        self.assertEqual(self.rows("SELECT id, project_id, type, title, content, tags, source, confidence FROM memories"),
+                         [(memory_id, "/tmp/../not/canonical", "decision", "Pick SQLite", "WAL", "db storage wal",
+                           "hook", 0.25)])
+
+        out, err, code = self.command("remember", b'{"projectId":"","type":"","title":"","content":""}')
+        self.assertEqual((err, code), (b"", 0))
+        self.assertEqual(self.rows("SELECT project_id, tags, source, confidence FROM memories WHERE id = ?",
+                                   (out.decode().strip(),)), [("", "", None, 1.0)])
+
+    def test_faults_are_reported_and_store_nothing(self):
+        cases = [
+            (b'{"projectId":"p","type":"t","content":"c"}',
+             "invalid MemoryEvent JSON: missing field `title` at line 1 column 42\n"),
+            (b'{"projectId":"p","type":"t","title":"a","title":"b","content":"c"}',
+             "invalid MemoryEvent JSON: duplicate field `title` at line 1 column 47\n"),
+            (b'{"projectId":"p","type":"t","title":"a","content":"c","tags":null}',
+             "invalid MemoryEvent JSON: invalid type: null, expected a sequence at line 1 column 65\n"),
+            (b'{"projectId":"p","type":7,"title":"a","content":"c"}',
+             "invalid MemoryEvent JSON: invalid type: integer `7`, expected a string at line 1 column 25\n"),
+            (b'{"projectId":"p","type":"t","title":"a","content":"c","confidence":"high"}',
+             'invalid MemoryEvent JSON: invalid type: string "high", expected f64 at line 1 column 73\n'),
+            (b"", "invalid MemoryEvent JSON: EOF while parsing a value at line 1 column 0\n"),
+            (b"{\n", "invalid MemoryEvent JSON: EOF while parsing an object at line 2 column 0\n"),
+        ]
+        for stdin, message in cases:
+            with self.subTest(stdin=stdin):
+                out, err, code = self.command("remember", stdin)
+                self.assertEqual((out, err.decode(), code), (b"", message, 1))
+        out, err, code = self.command("remember", b'{"projectId":"p","type":"t","title":"\xff","content":"c"}')
+        self.assertEqual((out, err, code), (b"", b"", 1))
+        self.assertEqual(self.rows("SELECT COUNT(*) FROM memories"), [(0,)])
+
+    def test_insert_failure_is_reported(self):
+        self.command("remember", b'{"projectId":"p","type":"t","title":"a","content":"c"}')
+        with closing(sqlite3.connect(self.db_path)) as conn:
+            conn.execute("CREATE TRIGGER refuse BEFORE INSERT ON memories BEGIN SELECT RAISE(ABORT, 'disk says no'); END")
+            conn.commit()
+        out, err, code = self.command("remember", b'{"projectId":"p","type":"t","title":"b","content":"c"}')
+        self.assertEqual((out, err, code), (b"", b"remember failed: disk says no\n", 1))
+
+
+class CaptureCommitTest(LorekeepCase):
+    def setUp(self):
+        super().setUp()
+        self.env.update(GIT_IDENTITY)
+        self.env["GIT_CEILING_DIRECTORIES"] = self.work
+        self.repo = os.path.realpath(os.path.join(self.work, "repo"))
+        os.makedirs(self.repo)
+
+    def git(self, *args):
+        subprocess.run(["git", *args], cwd=self.repo, env=self.env, check=True, capture_output=True)
+
+    def head(self):
+        return subprocess.run(["git", "rev-parse", "HEAD"], cwd=self.repo, env=self.env, check=True,
+                              capture_output=True, text=True).stdout.strip()
+
+    def capture(self, cwd=None, env=None):
+        out, err, code = self.command("capture-commit", cwd=cwd or self.repo, env=env)
+        self.assertEqual((out, err, code), (b"", b"", 0))
+
+    def commits(self):
+        return self.rows("SELECT project_id, type, title, content, tags, source, confidence FROM memories ORDER BY rowid")
+
+    def test_stores_the_last_commit_once(self):
+        self.git("init", "-q")
+        self.git("commit", "-q", "--allow-empty", "-m", "  Fix login loop  \n\nThe redirect\n\x1flooped.\n\n")
+        short = self.head()[:8]
+        self.capture()
+        self.capture()
+        self.assertEqual(self.commits(), [(self.repo, "commit", "Fix login loop", f"commit {short}\n\nThe redirect\n\x1flooped.",
+                                           "commit", "git-hook", 1.0)])
+
+        # A subject without body, and a body of blank lines, give the short content.
+        self.git("commit", "-q", "--allow-empty", "-m", "Subject only")
+        self.capture()
+        self.git("commit", "-q", "--allow-empty", "--cleanup=verbatim", "-m", "Blank body\n\n \n\t\n")
+        self.capture()
+        rows = self.commits()
+        self.assertEqual(len(rows), 3)
+        self.assertEqual(rows[2][2:4], ("Blank body", f"commit {self.head()[:8]}"))
+        self.assertEqual(rows[1][2], "Subject only")
+        self.assertRegex(rows[1][3], r"^commit [0-9a-f]{8}$")
+
+    def test_linked_working_directory_uses_the_real_path(self):
+        self.git("init", "-q")
+        self.git("commit", "-q", "--allow-empty", "-m", "Linked")
+        link = os.path.join(self.work, "link")
+        os.symlink(self.repo, link)
+        self.capture(cwd=link)
+        self.assertEqual(self.commits()[0][0], self.repo)
+
+    def test_nothing_is_stored_without_a_commit(self):
+        outside = os.path.join(self.work, "plain")
+        os.makedirs(outside)
+        self.capture(cwd=outside)                 # not a repository
+        self.git("init", "-q")
+        self.capture()                            # no commits yet
+        self.git("commit", "-q", "--allow-empty", "-m", "Needs git")
+        self.capture(env=dict(self.env, PATH=os.path.join(self.work, "empty-path")))  # git not found
+        self.assertEqual(self.commits(), [])
+
+
+class StartupFailureTest(LorekeepCase):
+    MODES = [(), ("remember",), ("capture-commit",)]
+
+    def test_database_that_cannot_be_opened(self):
+        os.makedirs(self.db_path)  # a directory where the file should be
+        for args in self.MODES:
+            with self.subTest(args=args):
+                out, err, code = harness.run("lorekeep", [harness.request(1, "ping")], env=self.env, args=args)
+                self.assertEqual((out, code), ([], 1))
+                self.assertRegex(err.decode(), r"^lorekeep: failed to open " + re.escape(self.db_path) + r": \S.*\n\Z")
+
+    def test_data_directory_that_cannot_be_created(self):
+        blocker = os.path.join(self.work, "file")
+        with open(blocker, "w") as f:
+            f.write("not a directory")
+        env = dict(self.env, XDG_DATA_HOME=blocker)
+        out, err, code = harness.run("lorekeep", [harness.request(1, "ping")], env=env)
+        self.assertEqual((out, code), ([], 1))
+        path = os.path.join(blocker, harness.APP_ID, "index.db")
+        self.assertRegex(err.decode(), r"^lorekeep: failed to open " + re.escape(path) + r": \S.*\n\Z")
+
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"), "needs root and setpriv")
+    def test_no_home_directory(self):
+        # A user id without a password entry and an empty HOME: no data directory at all.
+        env = dict(self.env, HOME="")
+        for args in self.MODES:
+            with self.subTest(args=args):
+                proc = subprocess.run(["setpriv", "--reuid=54321", "--regid=54321", "--clear-groups",
+                                       harness.binary("lorekeep"), *args], input=b"", capture_output=True,
+                                      env=env, cwd="/", timeout=60)
+                if b"Permission denied" in proc.stderr:
+                    self.skipTest("the build directory is not readable by other users")
+                self.assertEqual((proc.stdout, proc.stderr, proc.returncode),
+                                 (b"", b"lorekeep: could not resolve app data dir\n", 1))
+
+
+if __name__ == "__main__":
+    unittest.main()
