@@ -11,7 +11,8 @@ CLIENT_DIR = os.path.join(harness.HERE, "..", "client")
 
 # server -> (tool to call, its arguments, text the answer must contain)
 CASES = {
-    "lorekeep": ("no_such_tool", {}, "unknown tool: no_such_tool"),
+    "lorekeep": ("remember_memory", {"type": "note", "title": "SDK check", "content": "stored", "projectId": "sdk-check"},
+                 "Remembered \"SDK check\" (note) \u2014 id "),
     "spendwatch": ("no_such_tool", {}, "herramienta desconocida: no_such_tool"),
     "postdeck": ("meta_social_publish", {"approval_id": "sdk-check"},
                  "publicación no ejecutada: falta confirm=true después de la aprobación explícita del preview "
