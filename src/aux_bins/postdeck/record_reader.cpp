@@ -1,32 +1,48 @@
 #include "record_reader.h"
 
+#include <charconv>
 #include <cmath>
-#include <sstream>
 
 namespace postdeck {
 namespace {
 
+// Text as a debugging view shows it: quotes, backslashes and control
+// characters escaped, everything else as is.
 std::string quoted(const std::string& text) {
+  static const char* const hex = "0123456789abcdef";
   std::string out = "\"";
   for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
-      default: out += c;
+      case '\0': out += "\\0"; break;
+      default:
+        if (byte < 0x20 || byte == 0x7f) {
+          out += "\\u{";
+          if (byte >= 0x10) out += hex[byte >> 4];
+          out += hex[byte & 0xf];
+          out += "}";
+        } else {
+          out += c;
+        }
     }
   }
   return out + "\"";
 }
 
+// Shortest text that reads back as the same number, never in exponent form,
+// always with a decimal point ("1.0", "0.1", "1e20" as "100000000000000000000.0").
 std::string float_text(double value) {
-  std::ostringstream out;
-  out.precision(17);
-  out << value;
-  std::string text = out.str();
-  if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos) text += ".0";
+  if (!std::isfinite(value)) return value != value ? "NaN" : (value > 0 ? "inf" : "-inf");
+  char buffer[400];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  if (error != std::errc()) return "0.0";
+  std::string text(buffer, end);
+  if (text.find('.') == std::string::npos) text += ".0";
   return text;
 }
 
