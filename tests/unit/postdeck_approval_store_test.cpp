@@ -26,7 +26,7 @@ postdeck::PendingPost sample_post() {
   return post;
 }
 
-TEST(ApprovalStore, LifetimeIsNineHundredSecondsInclusive) {
+TEST(PostdeckApprovalStore, LifetimeIsNineHundredSecondsInclusive) {
   struct Case {
     std::chrono::steady_clock::duration age;
     bool usable;
@@ -48,7 +48,7 @@ TEST(ApprovalStore, LifetimeIsNineHundredSecondsInclusive) {
   }
 }
 
-TEST(ApprovalStore, CancelWorksWhateverTheAgeButOnlyOnce) {
+TEST(PostdeckApprovalStore, CancelWorksWhateverTheAgeButOnlyOnce) {
   ManualClock clock;
   postdeck::ApprovalStore store(clock.reader());
   std::string id = store.add(sample_post());
@@ -58,7 +58,7 @@ TEST(ApprovalStore, CancelWorksWhateverTheAgeButOnlyOnce) {
   EXPECT_FALSE(store.take_unexpired(id).has_value());
 }
 
-TEST(ApprovalStore, EachPreparationGetsItsOwnId) {
+TEST(PostdeckApprovalStore, EachPreparationGetsItsOwnId) {
   ManualClock clock;
   postdeck::ApprovalStore store(clock.reader());
   std::string first = store.add(sample_post());
@@ -68,7 +68,7 @@ TEST(ApprovalStore, EachPreparationGetsItsOwnId) {
   EXPECT_TRUE(store.take_unexpired(first).has_value());
 }
 
-TEST(ApprovalId, RandomVersionFourInLowercase) {
+TEST(PostdeckApprovalId, RandomVersionFourInLowercase) {
   const std::regex layout("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
   std::set<std::string> seen;
   for (int i = 0; i < 100; ++i) {

@@ -14,7 +14,7 @@ namespace {
 
 nlohmann::json json_of(const char* text) { return mcp::parse_json(text).value(); }
 
-TEST(ExtractData, StatusAndBodyRules) {
+TEST(PostdeckExtractData, StatusAndBodyRules) {
   struct Case {
     const char* body;
     std::uint16_t status;
@@ -59,7 +59,7 @@ std::string accounts_outcome(const char* text) {
   return out;
 }
 
-TEST(GraphRecords, AccountsDecodeStrictly) {
+TEST(PostdeckGraphRecords, AccountsDecodeStrictly) {
   struct Case {
     const char* json;
     const char* expected;
@@ -92,7 +92,7 @@ TEST(GraphRecords, AccountsDecodeStrictly) {
   for (const auto& c : cases) EXPECT_EQ(accounts_outcome(c.json), c.expected) << c.json;
 }
 
-TEST(GraphRecords, PostsMediaAndPublishAnswers) {
+TEST(PostdeckGraphRecords, PostsMediaAndPublishAnswers) {
   auto posts = postdeck::decode_facebook_posts_response(json_of(R"({"data":[{"id":"1_2","message":"m"}]})"));
   ASSERT_TRUE(posts);
   EXPECT_EQ(posts->data.at(0).message.value_or(""), "m");
@@ -111,7 +111,7 @@ TEST(GraphRecords, PostsMediaAndPublishAnswers) {
             "invalid type: boolean `true`, expected struct PermalinkResponse");
 }
 
-TEST(UploadedImage, ContentTypeAndFileName) {
+TEST(PostdeckUploadedImage, ContentTypeAndFileName) {
   struct Case {
     std::string path;
     const char* content_type;
@@ -142,7 +142,7 @@ TEST(UploadedImage, ContentTypeAndFileName) {
   EXPECT_TRUE(postdeck::media_type_error("ima ge/png"));
 }
 
-TEST(RecentPosts, LimitReading) {
+TEST(PostdeckRecentPosts, LimitReading) {
   struct Case {
     const char* arguments;
     int limit;
@@ -156,14 +156,14 @@ TEST(RecentPosts, LimitReading) {
   for (const auto& c : cases) EXPECT_EQ(postdeck::recent_posts_limit(json_of(c.arguments)), c.limit) << c.arguments;
 }
 
-TEST(RecentPosts, EntryLinesSplitAtTheFirstFourTabs) {
+TEST(PostdeckRecentPosts, EntryLinesSplitAtTheFirstFourTabs) {
   EXPECT_EQ(postdeck::entry_line("2024-01-01\tPágina\tfacebook\thola\thttps://x"),
             "• 2024-01-01 · Página (facebook) — hola — https://x\n");
   EXPECT_EQ(postdeck::entry_line("d\tP\tfacebook\tuno\tdos\tid 1"), "• d · P (facebook) — uno — dos\tid 1\n");
   EXPECT_EQ(postdeck::entry_line("d\tP"), "• d · P () —  — \n");
 }
 
-TEST(RecentPosts, SortIsDescendingByteOrderAndStable) {
+TEST(PostdeckRecentPosts, SortIsDescendingByteOrderAndStable) {
   std::vector<std::string> entries = {"2024-01-01\tB", "fecha desconocida\tA", "2024-03-01\tA",
                                       "2024-01-01\tB", "\xC3\xA9", "2024-01-01\tA"};
   postdeck::sort_entries_newest_first(entries);
