@@ -53,6 +53,17 @@ std::uint64_t current_version(sqlite3* connection) {
   return version;
 }
 
+bool foreign_keys_enforced(sqlite3* connection) {
+  sqlite3_stmt* statement = nullptr;
+  bool enforced = false;
+  if (sqlite3_prepare_v2(connection, "PRAGMA foreign_keys", -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    enforced = sqlite3_column_int(statement, 0) != 0;
+  }
+  sqlite3_finalize(statement);
+  return enforced;
+}
+
 struct InsertFailure {
   int extended_code;
   std::string message;
@@ -131,12 +142,26 @@ std::expected<void, std::string> migrate(sqlite3* connection) { return migrate(c
 std::expected<void, std::string> migrate(sqlite3* connection, std::span<const std::string_view> list) {
   if (auto created = execute(connection, kCreateVersionTable); !created) return created;
   const std::uint64_t current = current_version(connection);
-  for (std::size_t index = 0; index < list.size(); ++index) {
-    const std::size_t version = index + 1;
-    if (version <= current) continue;
-    if (auto applied = apply(connection, version, list[index]); !applied) return applied;
+  if (current >= list.size()) return {};
+
+  // Rebuilding a table (create new, copy, drop old, rename) cannot run with
+  // foreign keys enforced: dropping `terminals` while files or folders point
+  // at it fails, and the file would stay at that version for good. This is
+  // SQLite's own procedure for such changes; enforcement can only be switched
+  // outside a transaction, so it is off for the whole run and restored after.
+  const bool enforced = foreign_keys_enforced(connection);
+  if (enforced) {
+    if (auto off = execute(connection, "PRAGMA foreign_keys = OFF"); !off) return off;
   }
-  return {};
+  std::expected<void, std::string> result;
+  for (std::size_t index = 0; index < list.size() && result; ++index) {
+    const std::size_t version = index + 1;
+    if (version > current) result = apply(connection, version, list[index]);
+  }
+  if (enforced) {
+    if (auto on = execute(connection, "PRAGMA foreign_keys = ON"); !on && result) return on;
+  }
+  return result;
 }
 
 }  // namespace db::schema

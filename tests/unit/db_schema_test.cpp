@@ -147,6 +147,18 @@ TEST_P(DbSchemaUpgrade, ReopenedOlderFileReachesTheFinalSchemaKeepingItsRows) {
 INSTANTIATE_TEST_SUITE_P(
     StoppedFiles, DbSchemaUpgrade,
     ::testing::Values(
+        // Files and folders pointing at a terminal while `terminals` is rebuilt.
+        UpgradeCase{5,
+                    R"sql(
+INSERT INTO terminals (id, name, remote_folder_id) VALUES ('t1', 'Shop', 'r1');
+INSERT INTO files (id, local_path, name, sync_status, terminal_id) VALUES (4, '/b.txt', 'b.txt', 'pending_upload', 't1');
+INSERT INTO drive_folders (rel_path, drive_folder_id, terminal_id) VALUES ('docs', 'f1', 't1');
+)sql",
+                    {{"SELECT id || '|' || local_path || '|' || sync_status || '|' || terminal_id FROM files",
+                      "4|/b.txt|pending_upload|t1"},
+                     {"SELECT id || '|' || rel_path || '|' || terminal_id FROM drive_folders", "1|docs|t1"},
+                     {"SELECT name || '|' || remote_folder_id FROM terminals", "Shop|r1"}},
+                    {"33", "34"}},
         UpgradeCase{20,
                     R"sql(
 INSERT INTO terminals (id, name, remote_folder_id, skip_ai_permissions) VALUES ('t1', 'Shop', 'r1', 0);
