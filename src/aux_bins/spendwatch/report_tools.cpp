@@ -1,48 +1,108 @@
-// Placeholders of the reading tools; they make no Graph call.
+// The three listing tools: ad accounts, Pages, and campaigns of one account
+// or of every account the user manages.
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "aux_bins/spendwatch/arguments.h"
+#include "aux_bins/spendwatch/identifiers.h"
+#include "aux_bins/spendwatch/numbers.h"
+#include "aux_bins/spendwatch/report_listings.h"
+#include "aux_bins/spendwatch/report_metrics.h"
+#include "aux_bins/spendwatch/report_period.h"
 #include "aux_bins/spendwatch/tools.h"
 
-#include "mcp/tool_result.h"
-
 namespace spendwatch {
+namespace {
 
-nlohmann::json meta_ads_list_accounts(HttpMetaAds& /*meta*/, const nlohmann::json& /*arguments*/) {
-  return mcp::text_error("meta_ads_list_accounts is not available yet");
+using Report = std::expected<std::string, std::string>;
+
+constexpr std::int64_t kDefaultCampaignLimit = 25;
+constexpr std::int64_t kMaxCampaignLimit = 50;
+
+GraphParams campaign_list_params(std::int64_t limit) {
+  return {
+      {"fields", "id,name,status,effective_status,objective,daily_budget,lifetime_budget,start_time,stop_time"},
+      {"effective_status", "['ACTIVE','PAUSED']"},
+      {"limit", std::to_string(limit)},
+  };
 }
 
-nlohmann::json meta_ads_list_pages(HttpMetaAds& /*meta*/, const nlohmann::json& /*arguments*/) {
-  return mcp::text_error("meta_ads_list_pages is not available yet");
+// Account ids listed by Meta are used as received; any byte that is not an
+// identifier character is percent-encoded so that the id stays one path
+// segment (a "/", "?" or "#" in it cannot reach another endpoint or cut the
+// query off).
+std::string path_segment(const std::string& id) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string segment;
+  for (char c : id) {
+    if (is_identifier_char(c)) {
+      segment += c;
+    } else {
+      auto byte = static_cast<unsigned char>(c);
+      segment += '%';
+      segment += kHex[byte >> 4];
+      segment += kHex[byte & 0x0F];
+    }
+  }
+  return segment;
 }
 
-nlohmann::json meta_ads_list_campaigns(HttpMetaAds& /*meta*/, const nlohmann::json& /*arguments*/) {
-  return mcp::text_error("meta_ads_list_campaigns is not available yet");
+Report campaigns_of_one_account(HttpMetaAds& meta, const std::string& given_id, std::int64_t limit) {
+  if (!is_identifier(given_id)) return std::unexpected("account_id contiene caracteres no permitidos");
+  const std::string account = normalize_ad_account_id(given_id);
+  auto answer = meta.request("GET", "/" + account + "/campaigns", campaign_list_params(limit));
+  if (!answer) return std::unexpected(answer.error());
+  return format_campaigns(account, *answer);
 }
 
-nlohmann::json meta_ads_insights(HttpMetaAds& /*meta*/, const nlohmann::json& /*arguments*/) {
-  return mcp::text_error("meta_ads_insights is not available yet");
+// Walks the accounts in Meta's order until `limit` campaigns were listed;
+// each account is asked for up to `limit`, so the total may pass it.
+Report campaigns_of_all_accounts(HttpMetaAds& meta, std::int64_t limit) {
+  auto accounts = meta.request("GET", "/me/adaccounts", {{"fields", "id,name"}});
+  if (!accounts) return std::unexpected(accounts.error());
+  const nlohmann::json& rows = answer_rows(*accounts);
+  if (rows.empty()) return kNoAdAccounts;
+
+  std::string blocks;
+  std::int64_t listed = 0;
+  for (const auto& account : rows) {
+    auto id = text_member(account, "id");
+    if (!id) continue;
+    const std::string label = text_member(account, "name").value_or(*id);
+    auto answer = meta.request("GET", "/" + path_segment(*id) + "/campaigns", campaign_list_params(limit));
+    if (!answer) return std::unexpected(label + ": " + answer.error());
+    const nlohmann::json& campaigns = answer_rows(*answer);
+    if (campaigns.empty()) continue;
+    blocks += format_campaigns(label, *answer);
+    listed += static_cast<std::int64_t>(campaigns.size());
+    if (listed >= limit) break;
+  }
+  if (blocks.empty()) return "No hay campañas activas o pausadas en ninguna cuenta.";
+  return blocks;
 }
 
-nlohmann::json meta_ads_insights_advanced(HttpMetaAds& /*meta*/, const nlohmann::json& /*arguments*/) {
-  return mcp::text_error("meta_ads_insights_advanced is not available yet");
+}  // namespace
+
+nlohmann::json meta_ads_list_accounts(HttpMetaAds& meta, const nlohmann::json& /*arguments*/) {
+  auto answer = meta.request("GET", "/me/adaccounts", {{"fields", "id,name,account_status,currency,amount_spent"}});
+  if (!answer) return report_result(std::unexpected(answer.error()));
+  return report_result(accounts_report(*answer));
 }
 
-nlohmann::json meta_ads_roas(HttpMetaAds& /*meta*/, const nlohmann::json& /*arguments*/) {
-  return mcp::text_error("meta_ads_roas is not available yet");
+nlohmann::json meta_ads_list_pages(HttpMetaAds& meta, const nlohmann::json& /*arguments*/) {
+  // Page access tokens are never asked for.
+  auto answer = meta.request("GET", "/me/accounts", {{"fields", "id,name,instagram_business_account{id,username}"}});
+  if (!answer) return report_result(std::unexpected(answer.error()));
+  return report_result(pages_report(*answer));
 }
 
-nlohmann::json meta_ads_roas_with_sales(HttpMetaAds& /*meta*/, const nlohmann::json& /*arguments*/) {
-  return mcp::text_error("meta_ads_roas_with_sales is not available yet");
-}
-
-nlohmann::json meta_ads_compare_periods(HttpMetaAds& /*meta*/, const nlohmann::json& /*arguments*/) {
-  return mcp::text_error("meta_ads_compare_periods is not available yet");
-}
-
-nlohmann::json meta_ads_pacing(HttpMetaAds& /*meta*/, const nlohmann::json& /*arguments*/) {
-  return mcp::text_error("meta_ads_pacing is not available yet");
-}
-
-nlohmann::json meta_ads_anomalies(HttpMetaAds& /*meta*/, const nlohmann::json& /*arguments*/) {
-  return mcp::text_error("meta_ads_anomalies is not available yet");
+nlohmann::json meta_ads_list_campaigns(HttpMetaAds& meta, const nlohmann::json& arguments) {
+  const std::int64_t limit = clamped_integer(arguments, "limit", 1, kMaxCampaignLimit, kDefaultCampaignLimit);
+  if (auto account_id = non_blank_text(arguments, "account_id")) {
+    return report_result(campaigns_of_one_account(meta, *account_id, limit));
+  }
+  return report_result(campaigns_of_all_accounts(meta, limit));
 }
 
 }  // namespace spendwatch

@@ -1,0 +1,27 @@
+#include "aux_bins/spendwatch/report_period.h"
+
+#include "aux_bins/spendwatch/arguments.h"
+#include "mcp/json_write.h"
+#include "mcp/tool_result.h"
+
+namespace spendwatch {
+
+std::expected<CampaignPeriod, std::string> campaign_period(const nlohmann::json& arguments, std::int64_t default_days) {
+  auto campaign_id = required_identifier(arguments, "campaign_id");
+  if (!campaign_id) return std::unexpected(campaign_id.error());
+  CampaignPeriod period;
+  period.campaign_id = std::move(*campaign_id);
+  period.days = clamp_days(arguments, default_days);
+  period.range = date_range_with_offset(period.days, 0);
+  return period;
+}
+
+std::string time_range_param(const DateRange& range) {
+  return mcp::to_compact_json(nlohmann::json{{"since", range.since}, {"until", range.until}});
+}
+
+nlohmann::json report_result(const std::expected<std::string, std::string>& report) {
+  return report ? mcp::text_result(*report) : mcp::text_error(report.error());
+}
+
+}  // namespace spendwatch

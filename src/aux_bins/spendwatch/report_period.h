@@ -1,0 +1,34 @@
+#pragma once
+// The campaign and period a report is about.
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "aux_bins/spendwatch/dates.h"
+
+namespace spendwatch {
+
+struct CampaignPeriod {
+  std::string campaign_id;
+  std::int64_t days = 0;  // the clamped day count
+  DateRange range;        // `days` days ending today (UTC)
+};
+
+// "últimos {days} días ({since} a {until})"
+inline std::string last_days_phrase(const CampaignPeriod& period) {
+  return "últimos " + std::to_string(period.days) + " días (" + period.range.since + " a " + period.range.until + ")";
+}
+
+// "campaign_id" by required_identifier, "days" clamped (else `default_days`),
+// and the period ending today.
+std::expected<CampaignPeriod, std::string> campaign_period(const nlohmann::json& arguments, std::int64_t default_days);
+
+// The "time_range" parameter: {"since":…,"until":…} as compact JSON.
+std::string time_range_param(const DateRange& range);
+
+// A report as a tool result: the text, or the error text as an error result.
+nlohmann::json report_result(const std::expected<std::string, std::string>& report);
+
+}  // namespace spendwatch
