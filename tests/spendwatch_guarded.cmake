@@ -1,3 +1,4 @@
 # spendwatch guarded writes: the confirmation rule, the write chains and their
 # failure texts, over pipes against the local Graph stand-in.
 halvora_e2e_test(e2e_spendwatch_guarded test_spendwatch_guarded)
+halvora_e2e_test(e2e_spendwatch_guarded_chains test_spendwatch_guarded_chains)
