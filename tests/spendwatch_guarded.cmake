@@ -2,3 +2,4 @@
 # failure texts, over pipes against the local Graph stand-in.
 halvora_e2e_test(e2e_spendwatch_guarded test_spendwatch_guarded)
 halvora_e2e_test(e2e_spendwatch_guarded_chains test_spendwatch_guarded_chains)
+halvora_transcripts(transcripts_spendwatch_guarded spendwatch_guarded)
