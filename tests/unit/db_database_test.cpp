@@ -176,7 +176,6 @@ TEST(DbDatabase, FailingVersionStopsTheOpenAndIsRetriedNextTime) {
     {
       RawConnection after(path);
       EXPECT_EQ(value(after.get(), "SELECT max(version) FROM schema_version"), std::to_string(c.stopped_at));
-      EXPECT_EQ(value(after.get(), "PRAGMA transaction_state"), "(no row)");
       if (c.column_of_failed_version != nullptr) {
         EXPECT_EQ(value(after.get(), std::string("SELECT count(*) FROM pragma_table_info('terminals') WHERE name = '") +
                                          c.column_of_failed_version + "'"),

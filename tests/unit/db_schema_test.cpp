@@ -222,6 +222,168 @@ INSERT INTO context_source_entries (id, terminal_id, kind, title, uri, origin, c
       return "StoppedAt" + std::to_string(info.param.stopped_at);
     });
 
+// Tables in the shapes that older versions left them in: files stopped at
+// those versions (the desktop application's or ours) are rebuilt from these.
+struct ShapeCase {
+  std::size_t version;
+  const char* shapes;  // blocks in the format of the final schema
+};
+
+TEST(DbSchema, OlderVersionsLeaveTheirOwnShapes) {
+  const std::vector<ShapeCase> cases = {
+      {2, R"schema(
+table files
+  id INTEGER PK AUTOINCREMENT
+  local_path TEXT
+  drive_file_id TEXT
+  name TEXT NOT NULL
+  mime_type TEXT
+  local_hash TEXT
+  local_size INTEGER
+  local_modified_at INTEGER
+  remote_modified_at INTEGER
+  remote_md5 TEXT
+  remote_version TEXT
+  sync_status TEXT NOT NULL
+  error_message TEXT
+  last_synced_at INTEGER
+  created_at INTEGER NOT NULL DEFAULT now-ms
+  updated_at INTEGER NOT NULL DEFAULT now-ms
+  check sync_status IN ('synced', 'pending_upload', 'pending_download', 'conflict', 'deleted', 'error')
+  unique (local_path)
+  unique (drive_file_id)
+  index idx_files_sync_status (sync_status)
+  index idx_files_drive_id (drive_file_id)
+  index idx_files_local_path (local_path)
+
+table drive_folders
+  rel_path TEXT PK
+  drive_folder_id TEXT NOT NULL
+  created_at INTEGER NOT NULL DEFAULT now-ms
+  index idx_drive_folders_id (drive_folder_id)
+)schema"},
+      {5, R"schema(
+table terminals
+  id TEXT PK
+  name TEXT NOT NULL
+  color TEXT NOT NULL DEFAULT '#888'
+  remote_folder_id TEXT NOT NULL
+  local_mount_path TEXT
+  last_active_at INTEGER
+  created_at INTEGER NOT NULL DEFAULT now-ms
+  updated_at INTEGER NOT NULL DEFAULT now-ms
+  deleted INTEGER NOT NULL DEFAULT 0
+  deleted_at INTEGER
+  description TEXT NOT NULL DEFAULT ''
+  avatar_emoji TEXT
+  is_favorite INTEGER NOT NULL DEFAULT 0
+  unique (remote_folder_id)
+  index idx_terminals_deleted (deleted)
+
+table drive_folders
+  rel_path TEXT PK
+  drive_folder_id TEXT NOT NULL
+  created_at INTEGER NOT NULL DEFAULT now-ms
+  terminal_id TEXT
+  foreign key (terminal_id) references terminals(id)
+  index idx_drive_folders_id (drive_folder_id)
+  index idx_drive_folders_terminal_id (terminal_id)
+)schema"},
+      {36, R"schema(
+table files
+  id INTEGER PK AUTOINCREMENT
+  local_path TEXT
+  drive_file_id TEXT
+  name TEXT NOT NULL
+  mime_type TEXT
+  local_hash TEXT
+  local_size INTEGER
+  local_modified_at INTEGER
+  remote_modified_at INTEGER
+  remote_md5 TEXT
+  remote_version TEXT
+  sync_status TEXT NOT NULL
+  error_message TEXT
+  last_synced_at INTEGER
+  created_at INTEGER NOT NULL DEFAULT now-ms
+  updated_at INTEGER NOT NULL DEFAULT now-ms
+  terminal_id TEXT
+  check sync_status IN ('synced', 'pending_upload', 'pending_download', 'conflict', 'deleted', 'error')
+  foreign key (terminal_id) references terminals(id)
+  unique (drive_file_id)
+  index idx_files_sync_status (sync_status)
+  index idx_files_drive_id (drive_file_id)
+  index idx_files_local_path (local_path)
+  index idx_files_terminal_id (terminal_id)
+  unique index ux_files_terminal_local_path (terminal_id, local_path)
+)schema"},
+      {47, R"schema(
+table terminal_powerups
+  id INTEGER PK AUTOINCREMENT
+  terminal_id TEXT NOT NULL
+  power_up_kind TEXT NOT NULL
+  power_up_slug TEXT NOT NULL
+  created_at INTEGER NOT NULL DEFAULT now-ms
+  check power_up_kind IN ('connector', 'skill')
+  unique (terminal_id, power_up_kind, power_up_slug)
+  index idx_terminal_powerups_terminal (terminal_id)
+
+table context_source_entries
+  id TEXT PK
+  terminal_id TEXT NOT NULL
+  kind TEXT NOT NULL
+  title TEXT NOT NULL
+  uri TEXT NOT NULL
+  origin TEXT NOT NULL
+  content_text TEXT
+  inclusion_state TEXT NOT NULL
+  inclusion_reason TEXT NOT NULL DEFAULT ''
+  token_estimate INTEGER
+  byte_size INTEGER
+  item_count INTEGER
+  freshness_state TEXT NOT NULL
+  metadata_json TEXT
+  created_at INTEGER NOT NULL DEFAULT now-ms
+  updated_at INTEGER NOT NULL DEFAULT now-ms
+  foreign key (terminal_id) references terminals(id) on delete CASCADE
+  check kind IN ('web', 'pasted', 'books', 'generated')
+  check inclusion_state IN ('complete', 'partial', 'connected', 'name_only', 'search_only', 'cite_only', 'not_used')
+  check freshness_state IN ('fresh', 'stale', 'error', 'permission_needed', 'unknown')
+  index idx_context_source_entries_terminal_kind (terminal_id, kind)
+  index idx_context_source_entries_terminal_state (terminal_id, inclusion_state)
+
+table agent_secret_policies
+  terminal_id TEXT NOT NULL
+  key TEXT NOT NULL
+  origin TEXT NOT NULL
+  auth_mode TEXT NOT NULL
+  auth_name TEXT
+  allow_write INTEGER NOT NULL DEFAULT 0
+  created_at INTEGER NOT NULL DEFAULT now-ms
+  updated_at INTEGER NOT NULL DEFAULT now-ms
+  allow_send_value INTEGER NOT NULL DEFAULT 0
+  primary key (terminal_id, key)
+  check auth_mode IN ('bearer', 'header', 'query')
+  check allow_write IN (0, 1)
+  check allow_send_value IN (0, 1)
+  index idx_agent_secret_policies_terminal (terminal_id)
+)schema"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("version " + std::to_string(c.version));
+    TempDir dir;
+    const auto path = dir.path() / "index.db";
+    build_file_at(path, c.version);
+    RawConnection connection(path);
+    const SchemaDescription actual = describe_schema(connection.get());
+    for (const auto& [name, lines] : db_test::parse_description(c.shapes)) {
+      const auto found = actual.find(name);
+      ASSERT_NE(found, actual.end()) << name;
+      EXPECT_EQ(found->second, lines) << "in " << name;
+    }
+  }
+}
+
 // Everything sqlite_master holds, plus the version rows with their times.
 std::vector<std::string> file_snapshot(const db::Database& database) {
   return database.with_connection([](sqlite3* c) {
