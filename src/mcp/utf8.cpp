@@ -74,6 +74,7 @@ bool is_valid_utf8(std::string_view bytes) {
 }
 
 std::string utf8_lossy(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return std::string(bytes);  // the common case: one scan, one copy
   std::string out;
   out.reserve(bytes.size());
   std::size_t i = 0;
