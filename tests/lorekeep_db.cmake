@@ -5,3 +5,5 @@ target_link_libraries(unit_db_schema PRIVATE halvora_db)
 
 halvora_unit_test(unit_db_database unit/db_database_test.cpp)
 target_link_libraries(unit_db_database PRIVATE halvora_db)
+
+halvora_e2e_test(e2e_lorekeep_db test_lorekeep_db)

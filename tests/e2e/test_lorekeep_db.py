@@ -1,0 +1,57 @@
+"""The shared database file as several lorekeep processes meet it.
+
+Programs that start at the same moment on a machine without the file all
+create and migrate it together; none may fail, and the file must come out
+at the latest version with every store in it. A file that SQLite cannot
+open is reported with SQLite's own text."""
+import os
+import sqlite3
+import subprocess
+import unittest
+from contextlib import closing
+
+import harness
+
+STARTERS = 6
+
+
+class SharedFileTest(unittest.TestCase):
+    def setUp(self):
+        self.home = harness.TempHome()
+        self.addCleanup(self.home.cleanup)
+        self.env = harness.base_env(self.home.path)
+        self.db_path = os.path.join(self.home.app_dir, "index.db")
+
+    def test_simultaneous_first_starts_share_one_migrated_file(self):
+        self.assertFalse(os.path.exists(self.db_path))
+        procs = []
+        for n in range(STARTERS):
+            event = harness.compact({"projectId": "/shared", "type": "note", "title": f"starter {n}",
+                                     "content": "first start"})
+            proc = subprocess.Popen([harness.binary("lorekeep"), "remember"], stdin=subprocess.PIPE,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
+            procs.append((proc, event.encode()))
+        for proc, event in procs:
+            out, err = proc.communicate(event, timeout=120)
+            self.assertEqual(err, b"")
+            self.assertEqual(proc.returncode, 0)
+            self.assertRegex(out.decode(), r"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\n\Z")
+
+        with closing(sqlite3.connect(self.db_path)) as conn:
+            versions = [row[0] for row in conn.execute("SELECT version FROM schema_version ORDER BY version")]
+            self.assertEqual(versions, list(range(1, 53)))
+            titles = sorted(row[0] for row in conn.execute("SELECT title FROM memories"))
+            self.assertEqual(titles, sorted(f"starter {n}" for n in range(STARTERS)))
+            self.assertEqual(conn.execute("PRAGMA integrity_check").fetchone()[0], "ok")
+            conn.execute("INSERT INTO memories_fts(memories_fts) VALUES ('integrity-check')")
+
+    def test_unopenable_file_gives_sqlites_text(self):
+        os.makedirs(self.db_path)  # a directory where the file should be
+        out, err, code = harness.run("lorekeep", [], env=self.env)
+        self.assertEqual(out, [])
+        self.assertEqual(err.decode(), f"lorekeep: failed to open {self.db_path}: unable to open database file\n")
+        self.assertEqual(code, 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
