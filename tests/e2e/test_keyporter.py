@@ -9,7 +9,7 @@ import harness
 from harness import call, compact, tool_text
 from stub_http import Reply, StubServer
 
-TOKEN = "kp-test-token-9f2c41"
+TOKEN = harness.test_secret("HALVORA_TEST_BROKER_TOKEN", "kp-test-token-9f2c41")
 
 
 def send_reply(handler, status, body, headers=None):

@@ -10,9 +10,9 @@ from dataclasses import dataclass
 import harness
 from stub_http import Reply, StubServer
 
-USER_TOKEN = "USER-TOKEN-7f3a"
-PAGE_TOKEN = "PAGE-TOKEN-1b2c"
-PAGE2_TOKEN = "PAGE-TOKEN-9d8e"
+USER_TOKEN = harness.test_secret("HALVORA_TEST_META_USER_TOKEN", "USER-TOKEN-7f3a")
+PAGE_TOKEN = harness.test_secret("HALVORA_TEST_META_PAGE_TOKEN", "PAGE-TOKEN-1b2c")
+PAGE2_TOKEN = harness.test_secret("HALVORA_TEST_META_PAGE2_TOKEN", "PAGE-TOKEN-9d8e")
 SECRETS = (USER_TOKEN, PAGE_TOKEN, PAGE2_TOKEN)
 ACCOUNTS = "/v21.0/me/accounts"
 ACCOUNT_FIELDS = "id,name,access_token,instagram_business_account{id,username}"

@@ -7,7 +7,7 @@ import unittest
 import harness
 from stub_http import StubServer
 
-TOKEN = "tok-guarded-SECRET"
+TOKEN = harness.test_secret("HALVORA_TEST_META_USER_TOKEN", "tok-guarded-SECRET")
 NOT_CONNECTED = ("Meta no está conectado (falta el token de acceso). "
                  "Conectá Meta Ads/Social desde Halvora primero.")
 FOOTER = "\n\nrequires_confirmation: true\nwould_change: false\n"
