@@ -134,7 +134,6 @@ class ProjectKeyTest(LorekeepCase):
         os.symlink(os.path.join(self.work, "real"), self.link)
 
     def stored_key(self, arguments, cwd):
-        self.rows_before = None
         self.tools([("remember_memory", dict(arguments, type="t", title="k", content="c"))], cwd=cwd)
         return self.rows("SELECT project_id FROM memories ORDER BY rowid DESC LIMIT 1")[0][0]
 

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "mcp/app_data_dir.h"
+#include "mcp/utf8.h"
 
 namespace lorekeep {
 
@@ -16,7 +17,8 @@ db::Database open_db_or_exit() {
   auto path = *app_dir / "index.db";
   auto database = db::Database::open(path);
   if (!database) {
-    std::cerr << "lorekeep: failed to open " << path.string() << ": " << database.error() << "\n" << std::flush;
+    std::cerr << "lorekeep: failed to open " << mcp::utf8_lossy(path.native()) << ": " << database.error() << "\n"
+              << std::flush;
     std::exit(1);
   }
   return std::move(*database);
