@@ -118,6 +118,14 @@ class MemoryToolsTest(LorekeepCase):
             ("search_memory", {"query": "x", "projectId": "p"}),
         ])
         self.assertEqual(results, [("remember failed: no room", True), ('No memories found for "x" in p.', False)])
+        with closing(sqlite3.connect(self.db_path)) as conn:
+            conn.execute("DROP TRIGGER memories_ai")
+            conn.execute("DROP TABLE memories_fts")
+            conn.commit()
+        results = self.tools([("search_memory", {"query": "x", "projectId": "p"}),
+                              ("search_memory", {"query": "...", "projectId": "p"})])
+        self.assertEqual(results, [("search failed: no such table: memories_fts", True),
+                                   ('No memories found for "..." in p.', False)])
 
     def test_unrecognised_first_argument_runs_the_server(self):
         for args in (("foo",), ("Remember",), ("capture-commit-x", "remember")):

@@ -38,6 +38,7 @@ TEST(MemoryTags, JoinAndSplitOnUnicodeWhiteSpace) {
     EXPECT_EQ(db::split_tags(c.joined), c.split);
   }
   EXPECT_EQ(db::split_tags("  a \u2003 b  "), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(db::split_tags("a\xff b"), (std::vector<std::string>{"a\xff", "b"}));
 }
 
 TEST(FtsQuery, QuotedPrefixTermsOfLettersAndDigits) {
@@ -58,6 +59,7 @@ TEST(FtsQuery, QuotedPrefixTermsOfLettersAndDigits) {
       {"v2.0 x²", "\"v2\"* OR \"0\"* OR \"x²\"*"},
       {"🔥fire🔥", "\"fire\"*"},
       {"a*b^c", "\"a\"* OR \"b\"* OR \"c\"*"},
+      {"ab\xff" "cd", "\"ab\"* OR \"cd\"*"},  // a byte that is not UTF-8 separates
   };
   for (const auto& c : cases) EXPECT_EQ(db::build_fts_query(c.text), c.query) << c.text;
 }
