@@ -1,0 +1,105 @@
+"""Misbehaving replies for the HTTP stand-in (stub_http.StubServer).
+
+Each function returns a Reply whose raw hook writes bytes straight to the
+socket, so the stand-in can break the protocol the way a bad network or a
+broken peer does: a body shorter than announced, a reset in the middle of a
+body, a huge body, bytes that are not UTF-8, a body that never ends.
+"""
+import socket
+import struct
+import time
+
+from stub_http import Reply
+
+
+def _head(status, length, content_type="application/json", reason="OK"):
+    head = "HTTP/1.1 %d %s\r\nContent-Type: %s\r\n" % (status, reason, content_type)
+    if length is not None:
+        head += "Content-Length: %d\r\n" % length
+    return (head + "Connection: close\r\n\r\n").encode()
+
+
+def _finish(handler, reset=False):
+    handler.close_connection = True
+    try:
+        handler.wfile.flush()
+    except OSError:
+        pass
+    sock = handler.connection
+    if reset:
+        # SO_LINGER with a zero time-out: close() sends RST instead of FIN.
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        sock.close()
+        return
+    try:
+        sock.shutdown(socket.SHUT_RDWR)
+    except OSError:
+        pass
+
+
+def _write(handler, data):
+    try:
+        handler.wfile.write(data)
+        handler.wfile.flush()
+        return True
+    except OSError:  # the client gave up first
+        return False
+
+
+def truncated(sent=b'{"data":[{"id":"1"', announced=4096):
+    """Announces `announced` bytes of body, sends `sent`, then closes."""
+    def raw(handler):
+        _write(handler, _head(200, announced) + sent)
+        _finish(handler)
+    return Reply(raw=raw)
+
+
+def reset_mid_body(sent=b'{"data":[{"id":"1","name":"', announced=4096):
+    """Sends part of the body, then resets the connection."""
+    def raw(handler):
+        _write(handler, _head(200, announced) + sent)
+        time.sleep(0.05)
+        _finish(handler, reset=True)
+    return Reply(raw=raw)
+
+
+def huge(prefix, suffix, total=50 * 1024 * 1024, status=200, pad=b"a"):
+    """A well-formed body of about `total` bytes: prefix, padding, suffix."""
+    def raw(handler):
+        fill = total - len(prefix) - len(suffix)
+        if not _write(handler, _head(status, len(prefix) + fill + len(suffix)) + prefix):
+            return _finish(handler)
+        chunk = pad * (1024 * 1024)
+        left = fill
+        while left > 0:
+            if not _write(handler, chunk[:min(left, len(chunk))]):
+                return _finish(handler)
+            left -= min(left, len(chunk))
+        _write(handler, suffix)
+        _finish(handler)
+    return Reply(raw=raw)
+
+
+def plain(status, body, content_type="application/json", reason="OK"):
+    """A complete reply with any bytes as its body (invalid UTF-8, HTML, ...)."""
+    def raw(handler):
+        _write(handler, _head(status, len(body), content_type, reason) + body)
+        _finish(handler)
+    return Reply(raw=raw)
+
+
+def never_ending(seconds, first=b'{"data":[', drip=b" "):
+    """Starts a body without a length and keeps it going, one byte every
+    50 ms, for `seconds`; then drops the connection without ending it."""
+    def raw(handler):
+        # Chunked, so the body has no announced end.
+        head = b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+        if not _write(handler, head + b"%x\r\n%s\r\n" % (len(first), first)):
+            return _finish(handler)
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if not _write(handler, b"%x\r\n%s\r\n" % (len(drip), drip)):
+                break
+            time.sleep(0.05)
+        _finish(handler)
+    return Reply(raw=raw)
