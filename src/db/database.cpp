@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <system_error>
+#include <thread>
 
 #include "db/schema.h"
 
@@ -33,6 +35,21 @@ std::expected<void, std::string> execute(sqlite3* connection, const char* sql) {
   std::string error = message != nullptr ? message : sqlite3_errmsg(connection);
   sqlite3_free(message);
   return std::unexpected(error);
+}
+
+// Switching a new file to WAL takes an exclusive lock, and SQLite answers
+// SQLITE_BUSY at once, without its busy handler, when another process is
+// creating the same file. Wait for the lock here as the busy timeout would.
+std::expected<void, std::string> execute_waiting_for_lock(sqlite3* connection, const char* sql) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  for (;;) {
+    auto result = execute(connection, sql);
+    if (result || (sqlite3_extended_errcode(connection) & 0xFF) != SQLITE_BUSY ||
+        std::chrono::steady_clock::now() >= deadline) {
+      return result;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 std::expected<void, std::string> create_parent_directory(const std::filesystem::path& path) {
@@ -79,7 +96,9 @@ std::expected<Database, std::string> Database::open(const std::filesystem::path&
   sqlite3_busy_timeout(shared->connection, kBusyTimeoutMs);
   sqlite3_extended_result_codes(shared->connection, 1);
   for (const char* pragma : kConnectionPragmas) {
-    if (auto applied = execute(shared->connection, pragma); !applied) return std::unexpected(applied.error());
+    if (auto applied = execute_waiting_for_lock(shared->connection, pragma); !applied) {
+      return std::unexpected(applied.error());
+    }
   }
   if (auto migrated = schema::migrate(shared->connection); !migrated) {
     return std::unexpected(migrated.error());

@@ -12,7 +12,8 @@ from contextlib import closing
 
 import harness
 
-STARTERS = 6
+STARTERS = 16
+ROUNDS = 3  # a lost race shows up about once in a few rounds of 16
 
 
 class SharedFileTest(unittest.TestCase):
@@ -23,6 +24,15 @@ class SharedFileTest(unittest.TestCase):
         self.db_path = os.path.join(self.home.app_dir, "index.db")
 
     def test_simultaneous_first_starts_share_one_migrated_file(self):
+        for round_ in range(ROUNDS):
+            with self.subTest(round=round_):
+                self.home = harness.TempHome()
+                self.addCleanup(self.home.cleanup)
+                self.env = harness.base_env(self.home.path)
+                self.db_path = os.path.join(self.home.app_dir, "index.db")
+                self.first_starts_on_a_new_file()
+
+    def first_starts_on_a_new_file(self):
         self.assertFalse(os.path.exists(self.db_path))
         procs = []
         for n in range(STARTERS):
