@@ -55,11 +55,8 @@ std::expected<AdvancedQuery, std::string> advanced_query(const nlohmann::json& a
     query.breakdown = *breakdown;
   }
   if (auto increment = non_blank_text(arguments, "time_increment")) {
-    if (*increment == "1") {
-      query.time_increment = "1";
-    } else if (*increment != "all") {
-      return std::unexpected("time_increment debe ser all o 1");
-    }
+    if (*increment != "1" && *increment != "all") return std::unexpected("time_increment debe ser all o 1");
+    if (*increment == "1") query.time_increment = std::move(*increment);
   }
   return query;
 }

@@ -31,10 +31,10 @@ GraphParams campaign_list_params(std::int64_t limit) {
 // Account ids listed by Meta are used as received; any byte that is not an
 // identifier character is percent-encoded so that the id stays one path
 // segment (a "/", "?" or "#" in it cannot reach another endpoint or cut the
-// query off).
-std::string path_segment(const std::string& id) {
+// query off). Gives "/{id}/campaigns".
+std::string listed_account_campaigns_path(const std::string& id) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string segment;
+  std::string segment = "/";
   for (char c : id) {
     if (is_identifier_char(c)) {
       segment += c;
@@ -45,6 +45,7 @@ std::string path_segment(const std::string& id) {
       segment += kHex[byte & 0x0F];
     }
   }
+  segment += "/campaigns";
   return segment;
 }
 
@@ -70,7 +71,7 @@ Report campaigns_of_all_accounts(HttpMetaAds& meta, std::int64_t limit) {
     auto id = text_member(account, "id");
     if (!id) continue;
     const std::string label = text_member(account, "name").value_or(*id);
-    auto answer = meta.request("GET", "/" + path_segment(*id) + "/campaigns", campaign_list_params(limit));
+    auto answer = meta.request("GET", listed_account_campaigns_path(*id), campaign_list_params(limit));
     if (!answer) return std::unexpected(label + ": " + answer.error());
     const nlohmann::json& campaigns = answer_rows(*answer);
     if (campaigns.empty()) continue;
