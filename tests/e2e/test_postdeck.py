@@ -335,6 +335,8 @@ class PrepareTest(PostdeckTest):
             ({"caption": "x", "image_url": url, "image_path": f"  {missing} "},
              f"no se encontró la imagen local: {missing}"),
             ({"caption": "x", "image_path": folder}, f"no se encontró la imagen local: {folder}"),
+            ({"caption": "x", "image_path": image + "\u0000.png", "target_ids": ["101"]},
+             f"no se encontró la imagen local: {image}\u0000.png"),
             ({"caption": "x", "image_url": "  ", "image_path": " ", "target_ids": []},
              "se necesita image_url o image_path para preparar la publicación"),
             ({"caption": "x", "image_url": 7}, "se necesita image_url o image_path para preparar la publicación"),

@@ -9,8 +9,10 @@
 namespace postdeck {
 namespace {
 
-// Follows symbolic links: a link to an image is as good as the image.
+// Follows symbolic links: a link to an image is as good as the image. A path
+// with a NUL byte names no file (the system would read it only up to the NUL).
 bool is_existing_regular_file(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return false;
   std::error_code error;
   return std::filesystem::is_regular_file(std::filesystem::path(path), error);
 }
