@@ -289,7 +289,10 @@ std::expected<std::string, std::string> parse_host(std::string_view input, bool 
     if (!input.ends_with(']') || input.size() < 2) return std::unexpected(kInvalidIpv6);
     auto address = parse_ipv6(input.substr(1, input.size() - 2));
     if (!address) return std::unexpected(address.error());
-    return "[" + serialize_ipv6(*address) + "]";
+    std::string host = "[";  // appended piecewise: GCC 12 warns (-Wrestrict) on "[" + text
+    host += serialize_ipv6(*address);
+    host += ']';
+    return host;
   }
   if (is_opaque) return parse_opaque_host(input);
   auto domain = ascii_domain(percent_decode(input));
