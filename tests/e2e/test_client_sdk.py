@@ -13,7 +13,8 @@ CLIENT_DIR = os.path.join(harness.HERE, "..", "client")
 CASES = {
     "lorekeep": ("remember_memory", {"type": "note", "title": "SDK check", "content": "stored", "projectId": "sdk-check"},
                  "Remembered \"SDK check\" (note) \u2014 id "),
-    "spendwatch": ("no_such_tool", {}, "herramienta desconocida: no_such_tool"),
+    "spendwatch": ("meta_ads_preview_draft", {"account_id": "123", "campaign_name": "Verano"},
+                   "PREVIEW (sin cambios) — borrador de Meta Ads\n· Cuenta: act_123\n· Nombre: Verano"),
     "postdeck": ("meta_social_publish", {"approval_id": "sdk-check"},
                  "publicación no ejecutada: falta confirm=true después de la aprobación explícita del preview "
                  "(approval_id=sdk-check)"),
