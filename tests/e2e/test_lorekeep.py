@@ -279,6 +279,42 @@ class CaptureCommitTest(LorekeepCase):
         self.capture(env=dict(self.env, PATH=os.path.join(self.work, "empty-path")))  # git not found
         self.assertEqual(self.commits(), [])
 
+    def test_exact_git_request_and_output_parsing(self):
+        # A stand-in git on the search path records what it is asked and prints scripted output.
+        bin_dir = os.path.join(self.work, "fake-bin")
+        os.makedirs(bin_dir)
+        record = os.path.join(self.work, "git-call")
+        script = os.path.join(bin_dir, "git")
+        with open(script, "w") as f:
+            f.write('#!/bin/sh\nprintf "%s\\0" "$@" > "$FAKE_GIT_RECORD"\ncat >> "$FAKE_GIT_RECORD"\n'
+                    'cat "$FAKE_GIT_OUTPUT"\nexit "$FAKE_GIT_STATUS"\n')
+        os.chmod(script, 0o755)
+        output = os.path.join(self.work, "git-output")
+        env = dict(self.env, PATH=bin_dir + os.pathsep + self.env.get("PATH", ""), FAKE_GIT_RECORD=record,
+                   FAKE_GIT_OUTPUT=output)
+        cases = [  # (git's output, exit status, stored (title, content) or None)
+            (b"abc\x1f  Subject \x1f body\x1fmore \n\n\n", 0, ("Subject", "commit abc\n\nbody\x1fmore")),
+            (b"0123456789abcdef\x1fSub \xff\x1f\n", 0, ("Sub \ufffd", "commit 01234567")),
+            (b"fedcba9876543210\x1fFailed\x1f\n", 1, None),
+            (b"no separator\n", 0, None),
+            (b"\x1fsubject without hash\n", 0, None),
+            (b"\n\n", 0, None),
+        ]
+        stored_so_far = []
+        for stdout, status, stored in cases:
+            with self.subTest(stdout=stdout, status=status):
+                with open(output, "wb") as f:
+                    f.write(stdout)
+                self.capture(env=dict(env, FAKE_GIT_STATUS=str(status)))
+                with open(record, "rb") as f:
+                    call = f.read()
+                # Arguments in order, then the (empty) standard input.
+                self.assertEqual(call, b"\0".join([b"-C", self.repo.encode(), b"log", b"-1",
+                                                   b"--format=%H%x1f%s%x1f%b"]) + b"\0")
+                if stored is not None:
+                    stored_so_far.append((self.repo, "commit", *stored, "commit", "git-hook", 1.0))
+                self.assertEqual(self.commits(), stored_so_far)
+
 
 class StartupFailureTest(LorekeepCase):
     MODES = [(), ("remember",), ("capture-commit",)]
