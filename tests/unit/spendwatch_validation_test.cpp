@@ -14,6 +14,7 @@
 #include "aux_bins/spendwatch/money.h"
 #include "aux_bins/spendwatch/objectives.h"
 #include "aux_bins/spendwatch/text_checks.h"
+#include "mcp/json_line_parser.h"
 
 namespace spendwatch {
 namespace {
@@ -170,7 +171,10 @@ TEST(DayCounts, ClampedOrDefault) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    EXPECT_EQ(clamp_days(json::parse(c.arguments), kDefaultDays), c.days);
+    // Read with the servers' own JSON reader, which keeps 7.0 a fraction.
+    auto arguments = mcp::parse_json(c.arguments);
+    ASSERT_TRUE(arguments.has_value());
+    EXPECT_EQ(clamp_days(*arguments, kDefaultDays), c.days);
   }
   EXPECT_EQ(clamp_days(json::parse(R"({"days":"3"})"), kDefaultPacingDays), 7);
   EXPECT_EQ(clamped_integer(json::parse(R"({"limit":80})"), "limit", 1, 50, 25), 50);

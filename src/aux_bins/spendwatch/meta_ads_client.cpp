@@ -35,7 +35,8 @@ GraphResult HttpMetaAds::request(std::string_view method, std::string_view path,
   auto response = http_.perform(http_request);
   if (!response) {
     // libcurl's description never holds the URL; scrubbing the token is a second guard.
-    std::string description = platform::scrub_secret(response.error().description, *token_);
+    std::string description = platform::scrub_secret(
+        platform::scrub_secret(response.error().description, *token_), platform::form_urlencode(*token_));
     if (response.error().while_reading_body) return std::unexpected(description);
     return std::unexpected("no se pudo conectar con Meta: " + description);
   }
