@@ -119,6 +119,19 @@ class GraphClientTest(unittest.TestCase):
         self.assertNotIn("http://", text)
         self.assertNotIn("tok", text)
 
+    def test_server_reports_an_unreachable_host_without_url_or_token(self):
+        self.env["HALVORA_GRAPH_API_BASE_URL"] = f"http://127.0.0.1:{closed_port()}"
+        out, err, code = harness.run("spendwatch", [harness.call(1, "meta_ads_list_accounts", {}),
+                                                    harness.call(2, "meta_ads_list_pages")], env=self.env)
+        self.assertEqual((err, code), (b"", 0))
+        self.assertEqual(len(out), 2)
+        for line in out:
+            text, is_error = harness.tool_text(line)
+            self.assertTrue(is_error)
+            self.assertTrue(text.startswith("no se pudo conectar con Meta: "), text)
+            for secret_or_url in (TOKEN, ENCODED_TOKEN, "v21.0", "http://"):
+                self.assertNotIn(secret_or_url, line)
+
     def test_refused_base_url_fails_before_any_traffic(self):
         self.env["HALVORA_GRAPH_API_BASE_URL"] = "http://example.com"
         kind, text = self.probe("request", "GET", "/me", "fields=id")
