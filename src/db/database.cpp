@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "db/schema.h"
+#include "mcp/os_error.h"
 
 namespace db {
 namespace {
@@ -56,7 +57,7 @@ std::expected<void, std::string> create_parent_directory(const std::filesystem::
   if (!path.has_parent_path()) return {};
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);  // an existing directory is fine
-  if (error) return std::unexpected(error.message());
+  if (error) return std::unexpected(mcp::os_error_text(error.value()));
   return {};
 }
 

@@ -7,12 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "mcp/os_error.h"
+
 namespace memory {
 namespace {
-
-std::string os_error_text(int error_number) {
-  return std::system_category().message(error_number) + " (os error " + std::to_string(error_number) + ")";
-}
 
 bool is_existing_directory(const std::filesystem::path& path) {
   std::error_code ignored;
@@ -32,12 +30,12 @@ std::expected<void, std::string> create_dir_all(const std::filesystem::path& dir
   }
   // Another process may have created it meanwhile.
   if (is_existing_directory(dir)) return {};
-  return std::unexpected(os_error_text(error_number));
+  return std::unexpected(mcp::os_error_text(error_number));
 }
 
 std::expected<void, std::string> write_whole_file(const std::filesystem::path& file, std::string_view text) {
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return std::unexpected(os_error_text(errno));
+  if (fd < 0) return std::unexpected(mcp::os_error_text(errno));
   std::size_t written = 0;
   while (written < text.size()) {
     ssize_t n = ::write(fd, text.data() + written, text.size() - written);
@@ -45,11 +43,11 @@ std::expected<void, std::string> write_whole_file(const std::filesystem::path& f
       if (errno == EINTR) continue;
       int error_number = errno;
       ::close(fd);
-      return std::unexpected(os_error_text(error_number));
+      return std::unexpected(mcp::os_error_text(error_number));
     }
     written += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0 && errno != EINTR) return std::unexpected(os_error_text(errno));
+  if (::close(fd) != 0 && errno != EINTR) return std::unexpected(mcp::os_error_text(errno));
   return {};
 }
 

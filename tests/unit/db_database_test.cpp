@@ -84,7 +84,7 @@ TEST(DbDatabase, OpenFailuresReturnTheUnderlyingMessage) {
   const std::vector<Case> cases = {
       {dir.path() / "a_directory", "unable to open database file"},
       {dir.path() / "not_a_database", "file is not a database"},
-      {dir.path() / "plain_file" / "index.db", std::make_error_code(std::errc::not_a_directory).message()},
+      {dir.path() / "plain_file" / "index.db", "Not a directory (os error 20)"},
       {dir.path().string() + std::string("/sub\0dir/index.db", 17), "path contains a NUL character"},
   };
   for (const auto& c : cases) {

@@ -9,20 +9,16 @@
 
 #include "mcp/app_data_dir.h"
 #include "mcp/json_line_parser.h"
+#include "mcp/os_error.h"
 #include "mcp/utf8.h"
 
 namespace keyporter {
 namespace {
 
-// "No such file or directory (os error 2)"
-std::string os_error_text(int error) {
-  return std::generic_category().message(error) + " (os error " + std::to_string(error) + ")";
-}
-
 // The whole file as bytes, or the operating system's description of the failure.
 std::expected<std::string, std::string> read_file_bytes(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(os_error_text(errno));
+  if (fd < 0) return std::unexpected(mcp::os_error_text(errno));
   std::string bytes;
   char chunk[8192];
   for (;;) {
@@ -32,7 +28,7 @@ std::expected<std::string, std::string> read_file_bytes(const std::filesystem::p
       if (errno == EINTR) continue;
       int error = errno;
       ::close(fd);
-      return std::unexpected(os_error_text(error));
+      return std::unexpected(mcp::os_error_text(error));
     }
     bytes.append(chunk, static_cast<std::size_t>(n));
   }
