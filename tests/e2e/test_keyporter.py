@@ -1,6 +1,8 @@
 """keyporter against a stand-in broker: real process, real pipes, real loopback HTTP."""
 import json
 import os
+import pwd
+import shutil
 import socket
 import subprocess
 import unittest
@@ -253,6 +255,31 @@ class KeyporterTest(harness.ServerTest):
         self.assertEqual(self.answer("list_secret_capabilities", {"terminalId": "w"}, cwd=self.home.path), found)
         self.assertEqual(len(self.broker.requests), 3)
 
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"), "needs root and setpriv")
+    def test_without_a_home_only_the_override_locates_the_broker(self):
+        uid = next(u for u in range(54321, 64000) if not _has_passwd_entry(u))
+        as_other_user = ["setpriv", f"--reuid={uid}", f"--regid={uid}", "--clear-groups"]
+        if subprocess.run(as_other_user + ["test", "-x", harness.binary("keyporter")]).returncode != 0:
+            self.skipTest("the binary is out of reach of another user")
+        self.env["HOME"] = ""  # empty: the user database is asked, and it has no entry for uid
+        lines = [call(1, "list_halvora_secrets", {"terminalId": "w"}), call(2, "request_with_secret", {})]
+
+        def answers():
+            proc = subprocess.run(as_other_user + [harness.binary("keyporter")],
+                                  input="".join(line + "\n" for line in lines).encode(),
+                                  capture_output=True, env=self.env, timeout=60)
+            self.assertEqual((proc.stderr, proc.returncode), (b"", 0))
+            return [tool_text(line) for line in proc.stdout.decode().splitlines()]
+
+        self.assertEqual(answers(), [("list_halvora_secrets failed: could not resolve broker discovery path", True),
+                                     ("request_with_secret failed: could not resolve broker discovery path", True)])
+        os.chmod(self.home.path, 0o755)  # the other user reads the override file there
+        self.env["HALVORA_AGENT_SECRET_BROKER_FILE"] = self.write_discovery(
+            path=os.path.join(self.home.path, "override.json"))
+        self.broker.script("GET", "/inventory", 200, {"found": True})
+        self.broker.script("POST", "/request", 200, {"sent": True})
+        self.assertEqual(answers(), [('{"found":true}', False), ('{"sent":true}', False)])
+
     def test_no_proxy_and_no_redirects_for_broker_calls(self):
         elsewhere = StubServer()
         self.addCleanup(elsewhere.close)
@@ -301,6 +328,14 @@ class KeyporterTest(harness.ServerTest):
         self.assertEqual(self.answer("list_halvora_secrets", {"terminalId": "w"}),
                          ("list_halvora_secrets failed: Halvora app bridge token is not a valid header value", True))
         self.assertEqual(self.broker.requests, [])
+
+
+def _has_passwd_entry(uid):
+    try:
+        pwd.getpwuid(uid)
+        return True
+    except KeyError:
+        return False
 
 
 if __name__ == "__main__":
