@@ -527,7 +527,7 @@ class PublishTest(PostdeckTest):
         os.remove(image)
         self.assertEqual(self.publish(live, approval_id), (
             f"Resultado de publicación orgánica de Meta (approval_id={approval_id}):\n"
-            "• Café Luna (facebook) — no publicado: no se pudo leer la imagen local: No such file or directory\n"
+            "• Café Luna (facebook) — no publicado: no se pudo leer la imagen local: No such file or directory (os error 2)\n"
             "• @cafeluna (instagram) — publicado: https://ig.example/p/ig-7\n", False))
 
 

@@ -1,9 +1,9 @@
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "arguments.h"
 #include "graph_records.h"
+#include "mcp/os_error.h"
 #include "mcp/tool_result.h"
 #include "media_type.h"
 #include "platform/graph_base_url.h"
@@ -17,7 +17,7 @@ using PublishOutcome = std::expected<std::string, std::string>;  // permalink, o
 
 std::expected<std::string, std::string> read_whole_file(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return std::unexpected(std::string(std::strerror(errno)));
+  if (file == nullptr) return std::unexpected(mcp::os_error_text(errno));
   std::string bytes;
   char buffer[65536];
   std::size_t count = 0;
@@ -25,7 +25,7 @@ std::expected<std::string, std::string> read_whole_file(const std::string& path)
   const bool failed = std::ferror(file) != 0;
   const int read_errno = errno;
   std::fclose(file);
-  if (failed) return std::unexpected(std::string(std::strerror(read_errno)));
+  if (failed) return std::unexpected(mcp::os_error_text(read_errno));
   return bytes;
 }
 
