@@ -139,6 +139,7 @@ TEST(MetaToken, EnvironmentThenFile) {
       {"from-env", "from-file\n", "from-env"},
       {" spaced ", nullptr, " spaced "},
       {" \t ", "from-file\n", "from-file"},
+      {"bad\xFFutf8", "from-file\n", "from-file"},  // not valid Unicode: the file decides
       {nullptr, "\n\n  tok en \r\n\n", "tok en"},
       {nullptr, "   \n\t", std::nullopt},
       {nullptr, "", std::nullopt},
