@@ -126,7 +126,10 @@ std::expected<HttpResponse, HttpFailure> HttpClient::perform(const HttpRequest& 
 }
 
 std::string scrub_secret(std::string text, const std::string& secret) {
-  if (secret.empty()) return text;
+  // A credential is never this short; replacing a few letters would garble
+  // ordinary words of the message ("tok" inside "token inválido").
+  constexpr std::size_t kShortestSecret = 8;
+  if (secret.size() < kShortestSecret) return text;
   for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
     text.replace(at, secret.size(), "***");
     at += 3;

@@ -66,8 +66,9 @@ class HttpClient {
   std::unique_ptr<Impl> impl_;
 };
 
-// Removes every occurrence of `secret` from `text` (a second guard so that a
-// token can never travel inside an error description).
+// Replaces every occurrence of `secret` in `text` with "***" (a second guard
+// so that a token can never travel inside an error description). Secrets
+// shorter than 8 bytes are left alone: no real credential is that short.
 std::string scrub_secret(std::string text, const std::string& secret);
 
 }  // namespace platform
