@@ -18,8 +18,9 @@ const std::string* find_access_token(const Params& params) {
   return nullptr;
 }
 
-// libcurl never puts the URL in its descriptions; tokens are scrubbed anyway
-// so that neither the user token nor a Page token can leak through one.
+// libcurl never puts the URL in its descriptions, and Meta's error messages
+// should not hold a token; tokens are scrubbed anyway so that neither the user
+// token nor a Page token can leak through one.
 std::string scrubbed(std::string description, const std::string& token_used,
                      const std::optional<std::string>& user_token) {
   description = platform::scrub_secret(std::move(description), token_used);
@@ -82,7 +83,10 @@ GraphResult HttpMetaSocial::send(const platform::HttpRequest& request, const std
   }
   long status = response->status;
   if (status < 0 || status > std::numeric_limits<std::uint16_t>::max()) status = 0;
-  return extract_data(mcp::utf8_lossy(response->body), static_cast<std::uint16_t>(status));
+  GraphResult result = extract_data(mcp::utf8_lossy(response->body), static_cast<std::uint16_t>(status));
+  // Graph error messages are passed on; one that echoes a token must not carry it out.
+  if (!result) return std::unexpected(scrubbed(std::move(result.error()), token_used, user_token_));
+  return result;
 }
 
 }  // namespace postdeck
