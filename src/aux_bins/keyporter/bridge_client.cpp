@@ -54,7 +54,10 @@ std::expected<nlohmann::json, std::string> bridge_call(const std::string& method
   if (!response) {
     return std::unexpected(platform::scrub_secret(transport_failure(*url, response.error()), discovery->token));
   }
-  return broker_answer(*response);
+  auto answer = broker_answer(*response);
+  // The broker's refusal text is shown to the model; it must not carry the bearer token.
+  if (!answer) return std::unexpected(platform::scrub_secret(std::move(answer.error()), discovery->token));
+  return answer;
 }
 
 }  // namespace
