@@ -171,6 +171,38 @@ class HostilePeerTest(unittest.TestCase):
             self.assertTrue(is_error, text)
             self.assertTrue(text.startswith("list_halvora_secrets failed: "), text)
 
+    def test_a_peer_that_echoes_the_token_does_not_get_it_printed(self):
+        page_token = META_TOKEN + "-page"
+        echo_user = {"error": {"message": "Invalid OAuth access token: " + META_TOKEN}}
+        echo_page = {"error": {"message": "Invalid OAuth access token: " + page_token}}
+        for server, status in (("spendwatch", 400), ("spendwatch", 401), ("postdeck", 400), ("postdeck", 403)):
+            with self.subTest(server=server, status=status):
+                text, is_error = self.hostile_then_normal(server, (status, echo_user))
+                self.assertTrue(is_error, text)
+                self.assertTrue(text.endswith("Invalid OAuth access token: ***"), text)
+        # A Page token travels only to the Page's own calls; an echo of it stays hidden too.
+        self.peer.clear()
+        self.peer.reply("GET", "/v21.0/me/accounts", (200, {"data": [{"access_token": page_token, "id": "101",
+                                                                      "name": "Café"}]}))
+        self.peer.reply("GET", "/v21.0/101/posts", (400, echo_page))
+        session = Session(self, "postdeck", self.env)
+        try:
+            text, _ = session.call("meta_social_list_recent_posts", {"target_ids": ["101"]})
+            self.assertIn("Invalid OAuth access token: ***", text)
+        finally:
+            session.close()
+        # The broker's own refusal text is shown, without the bearer token in it.
+        text, is_error = self.hostile_then_normal("keyporter", (401, {"error": "bad bearer " + BROKER_TOKEN}))
+        self.assertEqual((text, is_error), ("list_halvora_secrets failed: bad bearer ***", True))
+
+    def test_a_short_test_token_does_not_garble_the_texts(self):
+        # Hiding a token must not eat into ordinary words when the token is a few letters.
+        self.env["META_USER_ACCESS_TOKEN"] = "tok"
+        for server in ("spendwatch", "postdeck"):
+            with self.subTest(server=server):
+                self.assertEqual(self.hostile_then_normal(server, (401, {"error": {"message": "Invalid token"}})),
+                                 ("token inválido, expirado o sin permisos: Invalid token", True))
+
     def test_a_reply_that_never_ends_while_the_client_leaves(self):
         """The client sends a call and closes the server's input at once; the
         stand-in keeps the body going for two seconds and then drops the
