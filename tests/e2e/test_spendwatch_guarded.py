@@ -395,6 +395,14 @@ class NoTokenTest(GuardedCase):
                 self.assert_error(applying, {**arguments, "confirm": True}, NOT_CONNECTED)
         self.assertEqual(self.requests(), [])
 
+    def test_validation_comes_before_the_missing_token(self):
+        del self.env["META_USER_ACCESS_TOKEN"]
+        for _, applying, arguments in self.CALLS:
+            first_key = "campaign_id" if "campaign_id" in arguments else "account_id"
+            with self.subTest(tool=applying):
+                self.assert_error(applying, {**arguments, first_key: " ", "confirm": True},
+                                  "falta el parámetro requerido: " + first_key)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -139,6 +139,9 @@ class StructureDraftTest(guarded.GuardedCase):
             ({"ad": (200, "")}, "Meta no devolvió un id válido para ad" + tail + "campaña=c1, ad set=s1, creative=cr1", 4),
             ({"reads": {"c1": graph_error}},
              "Límite alcanzado" + tail + "campaña=c1, ad set=s1, creative=cr1, ad=a1", 5),
+            ({"reads": {"c1": (200, {"status": "ACTIVE", "effective_status": "ACTIVE"})}},
+             "Meta creó campaña c1, pero la verificación no confirmó PAUSED (status=ACTIVE, effective_status=ACTIVE)"
+             + tail + "campaña=c1, ad set=s1, creative=cr1, ad=a1", 5),
             ({"reads": {"s1": (200, {"status": "ACTIVE", "effective_status": "ACTIVE"})}},
              "Meta creó ad set s1, pero la verificación no confirmó PAUSED (status=ACTIVE, effective_status=ACTIVE)"
              + tail + "campaña=c1, ad set=s1, creative=cr1, ad=a1", 6),
