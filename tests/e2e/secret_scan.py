@@ -45,8 +45,8 @@ def run_control(env):
     code = ("import harness\n"
             "home = harness.TempHome()\n"
             "try:\n"
-            "    harness.run('lorekeep', [harness.call(1, 'remember_memory', {'type': 'bug', 'title': 't',\n"
-            "        'content': '%s', 'projectId': 'scan'})], env=harness.base_env(home.path))\n"
+            "    harness.run('lorekeep', [harness.call(1, 'remember_memory', {'type': 'bug', 'title': '%s',\n"
+            "        'content': 'c', 'projectId': 'scan'})], env=harness.base_env(home.path))\n"
             "finally:\n"
             "    home.cleanup()\n" % CONTROL_MARK)
     subprocess.run([sys.executable, "-c", code], cwd=HERE, env=env, check=True)
