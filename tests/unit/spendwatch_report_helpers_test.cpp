@@ -12,6 +12,7 @@
 #include "aux_bins/spendwatch/report_comparison.h"
 #include "aux_bins/spendwatch/report_metrics.h"
 #include "aux_bins/spendwatch/report_pacing.h"
+#include "aux_bins/spendwatch/report_period.h"
 #include "aux_bins/spendwatch/sales_attribution.h"
 
 namespace spendwatch {
@@ -68,6 +69,24 @@ TEST(ComparisonDelta, CellsForEveryBase) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell);
     EXPECT_EQ(comparison_delta(c.current, c.previous, c.current_present, c.previous_present), c.cell);
+  }
+}
+
+// The previous period follows from the current period's own day, not from a
+// second look at the clock (which may have passed midnight meanwhile).
+TEST(ComparePeriods, PreviousPeriodEndsTheDayBeforeTheCurrentOne) {
+  const std::int64_t march_1_2024 = 19783;
+  struct Case {
+    std::int64_t days;
+    const char *since, *until;
+  };
+  const Case cases[] = {{30, "2024-01-02", "2024-01-31"}, {1, "2024-02-29", "2024-02-29"}, {7, "2024-02-17", "2024-02-23"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.days);
+    CampaignPeriod period{"c1", c.days, date_range_with_offset_from(march_1_2024, c.days, 0), march_1_2024};
+    DateRange previous = previous_period(period);
+    EXPECT_EQ(previous.since, c.since);
+    EXPECT_EQ(previous.until, c.until);
   }
 }
 

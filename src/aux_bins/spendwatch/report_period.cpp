@@ -12,8 +12,13 @@ std::expected<CampaignPeriod, std::string> campaign_period(const nlohmann::json&
   CampaignPeriod period;
   period.campaign_id = std::move(*campaign_id);
   period.days = clamp_days(arguments, default_days);
-  period.range = date_range_with_offset(period.days, 0);
+  period.today = today_day_number();
+  period.range = date_range_with_offset_from(period.today, period.days, 0);
   return period;
+}
+
+DateRange previous_period(const CampaignPeriod& period) {
+  return date_range_with_offset_from(period.today, period.days, period.days);
 }
 
 std::string time_range_param(const DateRange& range) {

@@ -12,8 +12,9 @@ namespace spendwatch {
 
 struct CampaignPeriod {
   std::string campaign_id;
-  std::int64_t days = 0;  // the clamped day count
-  DateRange range;        // `days` days ending today (UTC)
+  std::int64_t days = 0;   // the clamped day count
+  DateRange range;         // `days` days ending today (UTC)
+  std::int64_t today = 0;  // the day number `range` ends on, read once from the clock
 };
 
 // "últimos {days} días ({since} a {until})"
@@ -24,6 +25,10 @@ inline std::string last_days_phrase(const CampaignPeriod& period) {
 // "campaign_id" by required_identifier, "days" clamped (else `default_days`),
 // and the period ending today.
 std::expected<CampaignPeriod, std::string> campaign_period(const nlohmann::json& arguments, std::int64_t default_days);
+
+// The equally long period that ends the day before `period` starts, from the
+// same clock reading, so that the two never overlap or leave a gap.
+DateRange previous_period(const CampaignPeriod& period);
 
 // The "time_range" parameter: {"since":…,"until":…} as compact JSON.
 std::string time_range_param(const DateRange& range);

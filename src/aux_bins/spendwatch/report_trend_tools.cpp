@@ -22,8 +22,7 @@ using Report = std::expected<std::string, std::string>;
 Report compare_periods(HttpMetaAds& meta, const nlohmann::json& arguments) {
   auto period = campaign_period(arguments, kDefaultDays);
   if (!period) return std::unexpected(period.error());
-  // The previous period is equally long and ends the day before the current one starts.
-  const DateRange previous = date_range_with_offset(period->days, period->days);
+  const DateRange previous = previous_period(*period);
   auto current_answer =
       fetch_insights_period(meta, period->campaign_id, period->range.since, period->range.until, false);
   if (!current_answer) return std::unexpected(current_answer.error());
