@@ -72,6 +72,10 @@ class SalesRoas(base.ReportTest):
         text = self.report("meta_ads_roas_with_sales", {"campaign_id": "c1", "sales_attribution": sales})
         self.assertIn("\nÓrdenes: n/d\nROAS ventas/CRM sobre gasto Meta: 4.00x\n", text)
 
+    def test_negative_zero_revenue_reads_as_zero(self):
+        text = self.report("meta_ads_roas_with_sales", {"campaign_id": "c1", "sales_attribution": payload(revenue=-0.0)})
+        self.assertIn("\nVentas/CRM: 0.00 USD\nÓrdenes: 12\nROAS ventas/CRM sobre gasto Meta: 0.00x\n", text)
+
     def test_payload_checks_come_before_any_request(self):
         day_before = period(30, 1)[0]
         cases = [
@@ -195,6 +199,9 @@ class Pacing(base.ReportTest):
             ({"lifetime_budget": "90000", "account_id": "77"}, "Meta no devolvió daily_budget para esta campaña"),
             ({"daily_budget": "0", "account_id": "77"}, "Meta no devolvió daily_budget para esta campaña"),
             ({"daily_budget": "abc", "account_id": "77"}, "Meta no devolvió daily_budget para esta campaña"),
+            ({"daily_budget": "inf", "account_id": "77"}, "Meta no devolvió daily_budget para esta campaña"),
+            ({"daily_budget": "NaN", "account_id": "77"}, "Meta no devolvió daily_budget para esta campaña"),
+            ({"daily_budget": "-5000", "account_id": "77"}, "Meta no devolvió daily_budget para esta campaña"),
             ({"daily_budget": 5000}, "Meta no devolvió un account_id válido para pacing"),
             ({"daily_budget": "5000", "account_id": 77}, "Meta no devolvió un account_id válido para pacing"),
             ({"daily_budget": "5000", "account_id": "7 7"}, "Meta no devolvió un account_id válido para pacing"),
