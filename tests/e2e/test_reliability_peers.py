@@ -136,6 +136,17 @@ class HostilePeerTest(unittest.TestCase):
                     else:
                         self.assertEqual(text, meta_unexpected[status])
 
+    def test_a_peer_that_does_not_speak_http(self):
+        # No status line arrived: for the Meta clients this is a failed connection.
+        prefixes = {"spendwatch": "no se pudo conectar con Meta: ", "postdeck": "no se pudo conectar con Meta: ",
+                    "keyporter": "list_halvora_secrets failed: "}
+        for server, prefix in prefixes.items():
+            with self.subTest(server=server):
+                text, is_error = self.hostile_then_normal(server, hostile.not_http())
+                self.assertTrue(is_error, text)
+                self.assertTrue(text.startswith(prefix), text)
+                self.assertNotIn(META_TOKEN, text)
+
     def test_a_50_mib_body_is_read_whole(self):
         # The error member sits after 50 MiB of padding: it is found only if the whole body is read.
         graph = hostile.huge(b'{"pad":"', b'","error":{"message":"demasiado grande"}}', MIB50)

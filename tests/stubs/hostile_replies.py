@@ -103,3 +103,11 @@ def never_ending(seconds, first=b'{"data":[', drip=b" "):
             time.sleep(0.05)
         _finish(handler)
     return Reply(raw=raw)
+
+
+def not_http(data=b"SSH-2.0-OpenSSH_9.2\r\n"):
+    """Answers with bytes that are no HTTP status line at all, then closes."""
+    def raw(handler):
+        _write(handler, data)
+        _finish(handler)
+    return Reply(raw=raw)
