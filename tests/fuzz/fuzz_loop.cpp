@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mcp/json_line_parser.h"
 #include "mcp/json_write.h"
+#include "mcp/utf8.h"
 
 // main() may be written with or without parameters; whichever exists is used.
 int halvora_server_main(int argc, char** argv) __attribute__((weak));
@@ -29,7 +31,7 @@ void fail(const char* why, std::string_view line) {
 }
 
 // Every line must be exactly one compact JSON object that answers a request.
-void check_output_line(std::string_view line) {
+nlohmann::json check_output_line(std::string_view line) {
   auto parsed = mcp::parse_json_text(line);
   if (!parsed) fail("output line is not JSON", line);
   if (mcp::to_compact_json(*parsed) != line) fail("output line is not compact sorted JSON", line);
@@ -37,6 +39,27 @@ void check_output_line(std::string_view line) {
   if (!msg.is_object() || !msg.contains("id") || msg.value("jsonrpc", "") != "2.0")
     fail("output line is not a JSON-RPC response", line);
   if (msg.contains("result") == msg.contains("error")) fail("response needs exactly one of result/error", line);
+  return msg["id"];
+}
+
+// The ids the loop must answer, in order: one per request that carries an id
+// and one (null) per line that is not JSON; the first undecodable line ends
+// the session. Mirrors the line rules: split at "\n", drop one "\r" before
+// it, a last line without "\n" still counts.
+std::vector<nlohmann::json> expected_ids(std::string_view input) {
+  std::vector<nlohmann::json> ids;
+  while (!input.empty()) {
+    std::size_t nl = input.find('\n');
+    std::string_view line = input.substr(0, nl);
+    input = nl == std::string_view::npos ? std::string_view() : input.substr(nl + 1);
+    if (nl != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!mcp::is_valid_utf8(line)) break;
+    if (mcp::trim_unicode_white_space(line).empty()) continue;
+    auto message = mcp::parse_json_text(line);
+    if (!message) ids.emplace_back(nullptr);
+    else if (message->is_object() && message->contains("id")) ids.push_back((*message)["id"]);
+  }
+  return ids;
 }
 
 int memory_file(const char* name) { return memfd_create(name, 0); }
@@ -53,8 +76,12 @@ std::string read_all(int fd) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A private HOME: lorekeep's database lives there; nothing else is touched.
-  auto home = std::filesystem::temp_directory_path() / ("halvora-fuzz-" + std::to_string(getpid()));
+  static const auto home = std::filesystem::temp_directory_path() / ("halvora-fuzz-" + std::to_string(getpid()));
   std::filesystem::create_directories(home);
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+  });
   setenv("HOME", home.c_str(), 1);
   unsetenv("XDG_DATA_HOME");
   // Meta servers talk to a closed loopback port; keyporter finds no broker.
@@ -91,12 +118,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string output = read_all(out);
   close(in);
   close(out);
+  std::vector<nlohmann::json> expected =
+      expected_ids(std::string_view(reinterpret_cast<const char*>(data), size));
   std::size_t start = 0;
+  std::size_t answered = 0;
   while (start < output.size()) {
     std::size_t nl = output.find('\n', start);
     if (nl == std::string::npos) fail("output ends without a line break", output.substr(start));
-    check_output_line(std::string_view(output).substr(start, nl - start));
+    nlohmann::json id = check_output_line(std::string_view(output).substr(start, nl - start));
+    if (answered >= expected.size()) fail("a response that answers no request", output.substr(start, nl - start));
+    // Compared as text: 3 and 3.0 must not pass for each other.
+    if (mcp::to_compact_json(id) != mcp::to_compact_json(expected[answered]))
+      fail("a response out of order or with another id", output.substr(start, nl - start));
+    ++answered;
     start = nl + 1;
   }
+  if (answered != expected.size()) fail("a request went unanswered", "");
   return 0;
 }
