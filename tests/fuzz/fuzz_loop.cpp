@@ -76,7 +76,11 @@ std::string read_all(int fd) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A private HOME: lorekeep's database lives there; nothing else is touched.
-  static const auto home = std::filesystem::temp_directory_path() / ("halvora-fuzz-" + std::to_string(getpid()));
+  // In memory where possible: lorekeep opens and closes its database on every run.
+  std::error_code no_shm;
+  const auto base = std::filesystem::is_directory("/dev/shm", no_shm) ? std::filesystem::path("/dev/shm")
+                                                                       : std::filesystem::temp_directory_path();
+  static const auto home = base / ("halvora-fuzz-" + std::to_string(getpid()));
   std::filesystem::create_directories(home);
   std::atexit([] {
     std::error_code ignored;
