@@ -217,7 +217,8 @@ class AllAccountsWalk(ReportTest):
         self.assertEqual(len(self.requests()), 2)
 
     def test_accounts_without_campaigns_or_without_text_ids(self):
-        self.accounts({"id": 5, "name": "Número"}, {"name": "Sin id"}, {"id": "act_1", "name": "Uno"},
+        self.accounts({"id": 5, "name": "Número"}, {"name": "Sin id"}, {"id": ".."}, {"id": "."},
+                      {"id": "act_1", "name": "Uno"},
                       {"id": "act_2", "name": "Dos"})
         self.stub("/act_1/campaigns", (200, {"data": []}))
         self.campaigns("act_2", 1)
@@ -291,6 +292,14 @@ class Insights(ReportTest):
                          "falta el parámetro requerido: campaign_id")
         self.assertEqual(self.error("meta_ads_insights", {"campaign_id": "c1/insights"}),
                          "campaign_id contiene caracteres no permitidos")
+        # "." and ".." would step out of the campaign's path ("/v21.0/../insights" is "/insights").
+        for name, extra in [("meta_ads_insights", {}), ("meta_ads_insights_advanced", {"level": "ad"}),
+                            ("meta_ads_roas", {}), ("meta_ads_roas_with_sales", {"sales_attribution": {}}),
+                            ("meta_ads_compare_periods", {}), ("meta_ads_pacing", {}), ("meta_ads_anomalies", {})]:
+            for campaign_id in [".", " .. "]:
+                with self.subTest(name, campaign_id=campaign_id):
+                    self.assertEqual(self.error(name, {"campaign_id": campaign_id, **extra}),
+                                     "campaign_id contiene caracteres no permitidos")
         self.assertEqual(self.requests(), [])
         self.stub("/c1/insights", (400, {"error": {"message": "(#100) Invalid campaign"}}))
         self.assertEqual(self.error("meta_ads_insights", {"campaign_id": "c1"}), "(#100) Invalid campaign")

@@ -62,7 +62,7 @@ std::expected<AdvancedQuery, std::string> advanced_query(const nlohmann::json& a
 }
 
 Report advanced_insights(HttpMetaAds& meta, const nlohmann::json& arguments) {
-  auto campaign_id = required_identifier(arguments, "campaign_id");
+  auto campaign_id = campaign_id_argument(arguments);
   if (!campaign_id) return std::unexpected(campaign_id.error());
   auto query = advanced_query(arguments);
   if (!query) return std::unexpected(query.error());
@@ -108,7 +108,7 @@ std::expected<std::string, std::string> campaign_account(HttpMetaAds& meta, cons
 }
 
 Report roas_with_sales(HttpMetaAds& meta, const nlohmann::json& arguments, const SalesAttributionAdapter& adapter) {
-  auto campaign_id = required_identifier(arguments, "campaign_id");
+  auto campaign_id = campaign_id_argument(arguments);
   if (!campaign_id) return std::unexpected(campaign_id.error());
   if (argument(arguments, "sales_attribution") == nullptr) {
     return std::unexpected("falta el parámetro requerido: sales_attribution");

@@ -6,8 +6,16 @@
 
 namespace spendwatch {
 
-std::expected<CampaignPeriod, std::string> campaign_period(const nlohmann::json& arguments, std::int64_t default_days) {
+std::expected<std::string, std::string> campaign_id_argument(const nlohmann::json& arguments) {
   auto campaign_id = required_identifier(arguments, "campaign_id");
+  if (campaign_id && is_dot_segment(*campaign_id)) {
+    return std::unexpected("campaign_id contiene caracteres no permitidos");
+  }
+  return campaign_id;
+}
+
+std::expected<CampaignPeriod, std::string> campaign_period(const nlohmann::json& arguments, std::int64_t default_days) {
+  auto campaign_id = campaign_id_argument(arguments);
   if (!campaign_id) return std::unexpected(campaign_id.error());
   CampaignPeriod period;
   period.campaign_id = std::move(*campaign_id);

@@ -69,7 +69,7 @@ Report campaigns_of_all_accounts(HttpMetaAds& meta, std::int64_t limit) {
   std::int64_t listed = 0;
   for (const auto& account : rows) {
     auto id = text_member(account, "id");
-    if (!id) continue;
+    if (!id || is_dot_segment(*id)) continue;  // no account to ask
     const std::string label = text_member(account, "name").value_or(*id);
     auto answer = meta.request("GET", listed_account_campaigns_path(*id), campaign_list_params(limit));
     if (!answer) return std::unexpected(label + ": " + answer.error());

@@ -50,7 +50,7 @@ std::expected<std::string, std::string> snapshot_account(const nlohmann::json& s
 }
 
 Report pacing(HttpMetaAds& meta, const nlohmann::json& arguments) {
-  auto campaign_id = required_identifier(arguments, "campaign_id");
+  auto campaign_id = campaign_id_argument(arguments);
   if (!campaign_id) return std::unexpected(campaign_id.error());
   auto threshold = anomaly_threshold(arguments);
   if (!threshold) return std::unexpected(threshold.error());
@@ -78,7 +78,7 @@ Report pacing(HttpMetaAds& meta, const nlohmann::json& arguments) {
 }
 
 Report anomalies(HttpMetaAds& meta, const nlohmann::json& arguments) {
-  auto campaign_id = required_identifier(arguments, "campaign_id");
+  auto campaign_id = campaign_id_argument(arguments);
   if (!campaign_id) return std::unexpected(campaign_id.error());
   auto threshold = anomaly_threshold(arguments);
   if (!threshold) return std::unexpected(threshold.error());
