@@ -17,7 +17,7 @@ import harness
 ROUNDS = int(os.environ.get("HALVORA_CRASH_ROUNDS", "20"))
 SERVERS_PER_ROUND = 2
 REMEMBER_WRITERS_PER_ROUND = 2
-BURST = 400  # requests written to each server at once
+BURST = 2000  # requests written to each server at once; more than a round can store
 ANSWER = re.compile(r"— id ([0-9a-f-]{36})$")
 PRINTED_ID = re.compile(rb"^([0-9a-f-]{36})\n")
 
