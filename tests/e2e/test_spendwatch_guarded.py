@@ -322,6 +322,10 @@ class PauseResumeTest(GuardedCase):
         self.assert_error("meta_ads_pause_campaign", {"confirm": True}, "falta el parámetro requerido: campaign_id")
         self.assert_error("meta_ads_resume_campaign", {"campaign_id": "4/2", "confirm": True},
                           "campaign_id contiene caracteres no permitidos")
+        # A dot segment would make the POST reach another Graph path ("/v21.0/.." is the root).
+        for dots in (".", ".."):
+            self.assert_error("meta_ads_pause_campaign", {"campaign_id": dots, "confirm": True},
+                              "campaign_id contiene caracteres no permitidos")
         self.assertEqual(self.requests(), [])
 
     def test_confirmed_status_change_reports_the_read_back_as_it_is(self):

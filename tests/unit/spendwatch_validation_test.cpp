@@ -60,6 +60,7 @@ TEST(Identifiers, AccountIdsAreNormalisedAndChecked) {
           {R"({"account_id":"12 3"})", "!account_id contiene caracteres no permitidos"},
           {R"({"account_id":"12/3"})", "!account_id contiene caracteres no permitidos"},
           {R"({"account_id":"ñ1"})", "!account_id contiene caracteres no permitidos"},
+          {R"({"account_id":".."})", "!account_id contiene caracteres no permitidos"},
           {R"({"account_id":"   "})", "!falta el parámetro requerido: account_id"},
           {R"({"account_id":123})", "!falta el parámetro requerido: account_id"},
           {R"({"account_id":null})", "!falta el parámetro requerido: account_id"},

@@ -10,7 +10,7 @@ bool is_identifier_char(char c) {
 }
 
 bool is_identifier(std::string_view text) {
-  if (text.empty()) return false;
+  if (text.empty() || is_dot_segment(text)) return false;
   for (char c : text) {
     if (!is_identifier_char(c)) return false;
   }

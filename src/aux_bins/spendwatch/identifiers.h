@@ -10,7 +10,12 @@ namespace spendwatch {
 
 // ASCII letters and digits and "-", ".", "_", ":".
 bool is_identifier_char(char c);
-// Not empty and made only of identifier characters.
+// "." and "..": made of identifier characters, yet as a path segment they
+// would step to another Graph endpoint ("/v21.0/../insights" is "/insights").
+inline bool is_dot_segment(std::string_view id) { return id == "." || id == ".."; }
+
+// Not empty, made only of identifier characters, and not a dot segment, so
+// that it always stands for itself in a Graph path.
 bool is_identifier(std::string_view text);
 
 // Trimmed text when it begins with "act_" (exactly, lower case), else "act_" + trimmed text.

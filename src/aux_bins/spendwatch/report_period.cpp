@@ -7,11 +7,7 @@
 namespace spendwatch {
 
 std::expected<std::string, std::string> campaign_id_argument(const nlohmann::json& arguments) {
-  auto campaign_id = required_identifier(arguments, "campaign_id");
-  if (campaign_id && is_dot_segment(*campaign_id)) {
-    return std::unexpected("campaign_id contiene caracteres no permitidos");
-  }
-  return campaign_id;
+  return required_identifier(arguments, "campaign_id");
 }
 
 std::expected<CampaignPeriod, std::string> campaign_period(const nlohmann::json& arguments, std::int64_t default_days) {

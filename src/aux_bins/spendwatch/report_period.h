@@ -23,12 +23,7 @@ inline std::string last_days_phrase(const CampaignPeriod& period) {
   return "últimos " + std::to_string(period.days) + " días (" + period.range.since + " a " + period.range.until + ")";
 }
 
-// "." and "..": made of identifier characters, yet as a path segment they
-// would step to another Graph endpoint ("/v21.0/../insights" is "/insights").
-inline bool is_dot_segment(std::string_view id) { return id == "." || id == ".."; }
-
-// "campaign_id" by required_identifier; a dot segment is refused like other
-// characters that cannot stand in a Graph path.
+// "campaign_id" by required_identifier.
 std::expected<std::string, std::string> campaign_id_argument(const nlohmann::json& arguments);
 
 // campaign_id_argument, "days" clamped (else `default_days`),
