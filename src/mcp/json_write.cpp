@@ -1,8 +1,11 @@
 #include "mcp/json_write.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <string_view>
+
+#include "mcp/utf8.h"
 
 namespace mcp {
 namespace {
@@ -66,6 +69,48 @@ void write_float(std::string& out, double value) {
   }
 }
 
+// Strings are the bulk of every answer: copy runs that need no escape in
+// one go. Text that is not valid UTF-8 (rare) goes through the library's
+// writer, which puts U+FFFD in place of the bad bytes.
+void write_string(std::string& out, const std::string& text) {
+  if (!is_valid_utf8(text)) {
+    out += json(text).dump(-1, ' ', false, kReplaceInvalidUtf8);
+    return;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text, run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0x0F];
+    }
+  }
+  out.append(text, run, text.size() - run);
+  out += '"';
+}
+
+template <typename Integer>
+void write_integer(std::string& out, Integer value) {
+  char buffer[24];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  (void)ec;  // 24 bytes hold any 64-bit integer
+  out.append(buffer, end);
+}
+
 void write_value(std::string& out, const json& value) {
   switch (value.type()) {
     case json::value_t::object: {
@@ -74,7 +119,7 @@ void write_value(std::string& out, const json& value) {
       for (auto member = value.begin(); member != value.end(); ++member) {
         if (!first) out += ',';
         first = false;
-        out += json(member.key()).dump(-1, ' ', false, kReplaceInvalidUtf8);
+        write_string(out, member.key());
         out += ':';
         write_value(out, member.value());
       }
@@ -95,7 +140,19 @@ void write_value(std::string& out, const json& value) {
     case json::value_t::number_float:
       write_float(out, value.get<double>());
       return;
-    default:  // null, booleans, integers and strings
+    case json::value_t::string:
+      write_string(out, value.get_ref<const std::string&>());
+      return;
+    case json::value_t::number_integer:
+      write_integer(out, value.get<std::int64_t>());
+      return;
+    case json::value_t::number_unsigned:
+      write_integer(out, value.get<std::uint64_t>());
+      return;
+    case json::value_t::boolean:
+      out += value.get<bool>() ? "true" : "false";
+      return;
+    default:  // null, and the binary type we never build
       out += value.dump(-1, ' ', false, kReplaceInvalidUtf8);
       return;
   }
