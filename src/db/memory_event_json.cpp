@@ -8,10 +8,9 @@
 #include "db/memory_event_json.h"
 
 #include <array>
-#include <charconv>
-#include <cstdio>
 
 #include "mcp/json_line_parser.h"
+#include "mcp/json_value_description.h"
 
 namespace db {
 namespace {
@@ -29,41 +28,6 @@ Field field_for(const std::string& key) {
     if (key == kFieldNames[i]) return static_cast<Field>(i);
   }
   return Field::unknown;
-}
-
-// A string as a debugging quote: escapes for quotes, backslashes and control
-// characters, everything else as it is.
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (byte < 0x20 || byte == 0x7F) {
-          char buffer[16];
-          std::snprintf(buffer, sizeof buffer, "\\u{%x}", byte);
-          out += buffer;
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
-// A float in its shortest round-trip decimal form, always with a point.
-std::string float_text(double value) {
-  char buffer[400];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  std::string text = ec == std::errc() ? std::string(buffer, end) : std::to_string(value);
-  if (text.find('.') == std::string::npos) text += ".0";
-  return text;
 }
 
 class EventWalker {
@@ -187,13 +151,7 @@ class EventWalker {
     char c = peek();
     if (c == '[') return "sequence";
     if (c == '{') return "map";
-    json value = read_scalar();
-    if (value.is_null()) return "null";
-    if (value.is_boolean()) return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    if (value.is_number_unsigned()) return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-    if (value.is_number_integer()) return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
-    if (value.is_number_float()) return "floating point `" + float_text(value.get<double>()) + "`";
-    return "string " + quoted(value.get<std::string>());
+    return mcp::describe_json_value(read_scalar());
   }
 
   std::expected<std::string, std::string> expect_string() {

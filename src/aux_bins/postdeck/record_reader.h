@@ -19,8 +19,6 @@ struct MemberSpec {
   MemberReader read;  // called for present members (not for null optional ones)
 };
 
-// How a JSON value is named in a type error: "integer `5`", "string \"x\"", "null", ...
-std::string describe_unexpected(const nlohmann::json& value);
 std::string invalid_type(const nlohmann::json& value, const std::string& expected);
 
 // Reads an object member by member in key order; the first type error wins,
