@@ -252,6 +252,35 @@ def timed_calls(server, tool, args_list):
     return times
 
 
+def callgrind_instructions(cmd, env, stdin_bytes):
+    """Instructions executed by a whole run, counted by valgrind (repeatable,
+    whatever else the machine is doing)."""
+    with tempfile.NamedTemporaryFile(suffix=".cg") as out:
+        subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out.name}", *cmd],
+                       input=stdin_bytes, env=env, capture_output=True, check=True)
+        with open(out.name) as f:
+            for row in f:
+                if row.startswith("totals:") or row.startswith("summary:"):
+                    return int(row.split()[1])
+    raise RuntimeError("no totals in the callgrind output")
+
+
+def instructions_per_search(bin_dir, home, qs, qfile):
+    """(ours, raw) instructions per search: each run minus the same run with no
+    search, divided by the number of searches."""
+    env = base_env(home)
+    lorekeep = [os.path.join(bin_dir, "lorekeep")]
+    requests = b"".join(line({"jsonrpc": "2.0", "id": i + 1, "method": "tools/call",
+                              "params": {"name": "search_memory", "arguments": {"query": q, "projectId": PROJECT}}})
+                        for i, q in enumerate(qs))
+    ours = callgrind_instructions(lorekeep, env, requests) - callgrind_instructions(lorekeep, env, b"")
+    empty = os.path.join(os.path.dirname(qfile), "no-queries.txt")
+    open(empty, "w").close()
+    raw_cmd = [os.path.join(bin_dir, "db_bench"), "raw-search", db_path(home), PROJECT, "20"]
+    raw = callgrind_instructions(raw_cmd + [qfile], env, b"") - callgrind_instructions(raw_cmd + [empty], env, b"")
+    return ours / len(qs), raw / len(qs)
+
+
 def base_env(home, **extra):
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "LANG": "C.UTF-8"}
     env.update(extra)
@@ -334,7 +363,16 @@ def search_figures(bin_dir, root):
         timed_calls(ps, "search_nodes", [{"query": q} for q in peer_q[:3]])
         peer = timed_calls(ps, "search_nodes", [{"query": q} for q in peer_q])
         ps.close()
+        # Service time without the client's own work: the same searches written at
+        # once, answered one after another; total time over the number of searches.
+        calls = [{"jsonrpc": "2.0", "id": i + 1, "method": "tools/call",
+                  "params": {"name": "search_memory", "arguments": {"query": q, "projectId": PROJECT}}}
+                 for i, q in enumerate(qs)]
+        ours_pipelined_mean = 1e6 / pipelined([os.path.join(bin_dir, "lorekeep")], env, calls)
+        instructions = instructions_per_search(bin_dir, home, qs, qfile) if shutil.which("valgrind") else None
         results.append({"n": n, "ours": summary(ours), "raw": summary(raw), "peer": summary(peer),
+                        "ours_pipelined_mean": ours_pipelined_mean, "raw_mean": statistics.mean(raw),
+                        "instructions": instructions,
                         "consolidate_ms": summary([t / 1000 for t in consolidate]) if consolidate else None})
     return results
 
@@ -408,6 +446,26 @@ def write_report(path, servers, lore, search):
         out.append(f"| {r['n']:,} | {fmt(o['p50'])} | {fmt(o['p99'])} | {fmt(w['p50'])} | {fmt(w['p99'])} | "
                    f"{o['p50'] / w['p50']:.2f}× | {fmt(p['p50'])} | {fmt(p['p99'])} | {p['p50'] / o['p50']:.1f}× |")
     out.append("")
+    out.append("Round trips are timed one search at a time from a Python client, so they include the client's own work "
+               "(writing the request, reading and decoding the answer). The service time below writes the same searches "
+               "at once and divides the total by their number: what the server itself spends per search, against the "
+               "same statement run in-process (means, because the total is one figure).\n")
+    out.append("| memories | `search_memory` service time, mean | raw statement, mean | ours / raw |")
+    out.append("|---|---|---|---|")
+    for r in search:
+        out.append(f"| {r['n']:,} | {fmt(r['ours_pipelined_mean'])} | {fmt(r['raw_mean'])} | "
+                   f"{r['ours_pipelined_mean'] / r['raw_mean']:.2f}× |")
+    out.append("")
+    if all(r["instructions"] for r in search):
+        out.append("Instructions per search, counted by `valgrind --tool=callgrind` (independent of machine load): "
+                   "the whole lorekeep process (reading the request, search, formatting, writing the answer) against "
+                   "the statement alone, each less the same run without searches.\n")
+        out.append("| memories | `search_memory` instructions | raw statement instructions | ours / raw |")
+        out.append("|---|---|---|---|")
+        for r in search:
+            o, w = r["instructions"]
+            out.append(f"| {r['n']:,} | {fmt(o, 0)} | {fmt(w, 0)} | {o / w:.2f}× |")
+        out.append("")
     out.append("![search latency](search_latency.png)\n")
     biggest = search[-1]
     goals = [
@@ -415,8 +473,14 @@ def write_report(path, servers, lore, search):
         ("idle memory ≤ 1/5 of the peer (peer ÷ ours)", peer["rss_kib"] / lk["rss_kib"], 5, True),
         ("pipelined ping ≥ 5× the peer", lk["pipelined_per_s"] / peer["pipelined_per_s"], 5, True),
         (f"search at {biggest['n']:,} ≥ 50× faster than the peer", biggest["peer"]["p50"] / biggest["ours"]["p50"], 50, True),
-        (f"search at {biggest['n']:,} within 1.3× of the raw statement", biggest["ours"]["p50"] / biggest["raw"]["p50"], 1.3, False),
+        (f"search at {biggest['n']:,} within 1.3× of the raw statement (round trip p50)",
+         biggest["ours"]["p50"] / biggest["raw"]["p50"], 1.3, False),
+        (f"search at {biggest['n']:,} within 1.3× of the raw statement (service time, mean)",
+         biggest["ours_pipelined_mean"] / biggest["raw_mean"], 1.3, False),
     ]
+    if biggest["instructions"]:
+        goals.append((f"search at {biggest['n']:,} within 1.3× of the raw statement (instructions)",
+                      biggest["instructions"][0] / biggest["instructions"][1], 1.3, False))
     out.append("## Goals (lorekeep against the peer, same run)\n")
     out.append("| goal | ratio | met |")
     out.append("|---|---|---|")
