@@ -1,9 +1,11 @@
 // The consolidate_memory flow against a real temporary database file.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -40,6 +42,9 @@ class WikiStore : public ::testing::Test {
   }
 
   std::string remember(const std::string& project, const std::string& type, const std::string& title) {
+    // Memories of the same millisecond are ordered by their random ids; keep
+    // the order of storing visible in "Recent".
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
     db::MemoryEvent event{project, type, title, "content of " + title, {}, "mcp", std::nullopt};
     auto stored = db::memory_remember(*database_, event);
     EXPECT_TRUE(stored) << stored.error();
