@@ -422,7 +422,8 @@ def write_report(path, servers, lore, search):
     out = []
     out.append("# Benchmark results\n")
     out.append(f"Run on {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC, {os.cpu_count()} cores ({cpu}), "
-               f"{'quick run' if QUICK else 'full run'}. Medians with the 10th–90th percentile spread in brackets.\n")
+               f"{'quick run' if QUICK else 'full run'}, load average {os.getloadavg()[0]:.1f} at the end. "
+               "Medians with the 10th–90th percentile spread in brackets.\n")
     out.append("Produced by `bash bench/run.sh`; nothing here is asserted by the tests.\n")
     out.append("## Servers\n")
     out.append("| server | cold start to `initialize` answer (ms) | idle RSS after `tools/list` (MiB) | sequential `ping` round trip (µs) | pipelined `ping` throughput (/s) |")
