@@ -1,11 +1,12 @@
 #include "mcp/meta_token.h"
 
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <utility>
 
 #include "mcp/app_data_dir.h"
 #include "mcp/utf8.h"
+#include "platform/regular_file.h"
 
 namespace mcp {
 namespace {
@@ -18,14 +19,14 @@ std::optional<std::string> token_from_environment() {
   return token;
 }
 
+// A Meta access token is a few hundred bytes; a file far larger than any
+// token is not a token file.
+constexpr std::uint64_t kMaxTokenFileBytes = 1024 * 1024;
+
 std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return content;
+  auto content = platform::read_regular_file(path, kMaxTokenFileBytes);
+  if (!content) return std::nullopt;
+  return std::move(content->bytes);
 }
 
 std::optional<std::string> token_from_file() {

@@ -35,6 +35,8 @@ std::expected<std::vector<std::string>, std::string> consolidate_into(const std:
                                                                       std::string_view project_key,
                                                                       const std::vector<db::Memory>& memories) {
   if (auto created = create_dir_all(dir); !created) return std::unexpected(created.error());
+  auto pages = PageDirectory::open(dir);
+  if (!pages) return std::unexpected(pages.error());
 
   const std::array<std::pair<std::string_view, std::string>, 4> files{{
       {"index.md", render_index(project_key, memories)},
@@ -45,9 +47,8 @@ std::expected<std::vector<std::string>, std::string> consolidate_into(const std:
 
   std::vector<std::string> written;
   for (const auto& [name, text] : files) {
-    auto path = dir / name;
-    if (auto ok = write_whole_file(path, text); !ok) return std::unexpected(ok.error());
-    written.push_back(path.string());
+    if (auto ok = pages->replace_file(name, text); !ok) return std::unexpected(ok.error());
+    written.push_back((dir / name).string());
   }
   return written;
 }

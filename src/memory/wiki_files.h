@@ -1,6 +1,14 @@
 #pragma once
-// The two file-system steps of writing the wiki; errors are the system's text
+// The file-system steps of writing the wiki; errors are the system's text
 // followed by the error number, e.g. "Is a directory (os error 21)".
+//
+// The wiki lives under the application data directory, but a project's
+// directory or one of its pages may have been replaced by a symbolic link
+// pointing elsewhere. Writes never follow one: the project directory is opened
+// without following a link at its own name, and each page is written to a new
+// file in that directory and then renamed over the page's name, which replaces
+// a link planted there instead of writing through it. A page is therefore
+// either its old or its new text, never half of one.
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -12,7 +20,25 @@ namespace memory {
 // an existing directory is fine.
 std::expected<void, std::string> create_dir_all(const std::filesystem::path& dir);
 
-// Creates or truncates the file and writes the whole text.
-std::expected<void, std::string> write_whole_file(const std::filesystem::path& file, std::string_view text);
+// An existing directory, opened to write pages into; a symbolic link at its
+// name is refused.
+class PageDirectory {
+ public:
+  static std::expected<PageDirectory, std::string> open(const std::filesystem::path& dir);
+
+  PageDirectory(PageDirectory&& other) noexcept;
+  PageDirectory& operator=(PageDirectory&&) = delete;
+  PageDirectory(const PageDirectory&) = delete;
+  PageDirectory& operator=(const PageDirectory&) = delete;
+  ~PageDirectory();
+
+  // Replaces the file `name` (one path component) with `text` whole. On
+  // failure the page keeps its previous content and no new file is left.
+  std::expected<void, std::string> replace_file(std::string_view name, std::string_view text) const;
+
+ private:
+  explicit PageDirectory(int fd) : fd_(fd) {}
+  int fd_;
+};
 
 }  // namespace memory

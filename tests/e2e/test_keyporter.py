@@ -255,6 +255,21 @@ class KeyporterTest(harness.ServerTest):
         self.assertEqual(self.answer("list_secret_capabilities", {"terminalId": "w"}, cwd=self.home.path), found)
         self.assertEqual(len(self.broker.requests), 3)
 
+    def test_only_a_bounded_regular_file_is_read_for_discovery(self):
+        fifo = os.path.join(self.home.path, "broker.fifo")
+        os.mkfifo(fifo)
+        endless = os.path.join(self.home.path, "endless.json")
+        os.symlink("/dev/zero", endless)
+        large = self.write_discovery(path=os.path.join(self.home.path, "large.json"))
+        os.truncate(large, 1024 * 1024 + 1)
+        cases = [(fifo, "not a regular file"), (endless, "not a regular file"), (large, "file is larger than 1 MiB")]
+        for path, reason in cases:
+            # no subTest: a keyporter that hangs or fills memory ends the test here
+            self.env["HALVORA_AGENT_SECRET_BROKER_FILE"] = path
+            self.assertEqual(self.answer("list_halvora_secrets", {"terminalId": "w"}), (
+                f"list_halvora_secrets failed: Halvora app bridge is not available at {path}: {reason}", True))
+        self.assertEqual(self.broker.requests, [])
+
     @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"), "needs root and setpriv")
     def test_without_a_home_only_the_override_locates_the_broker(self):
         uid = next(u for u in range(54321, 64000) if not _has_passwd_entry(u))

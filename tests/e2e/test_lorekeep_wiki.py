@@ -1,4 +1,5 @@
 """lorekeep's wiki consolidation and business facts, through the real binary."""
+import errno
 import os
 import re
 import shutil
@@ -152,6 +153,30 @@ class LorekeepWikiTest(harness.ServerTest):
         text, is_error = self.call_tool("consolidate_memory", {"projectId": "gone"})
         self.assertEqual((text, is_error), ("read memories failed: no such table: memories", True))
         self.assertFalse(os.path.exists(os.path.join(self.wiki_root, "gone")))
+
+    def test_links_planted_in_the_wiki_are_not_followed(self):
+        elsewhere = tempfile.mkdtemp(prefix="wiki-elsewhere-")
+        self.addCleanup(shutil.rmtree, elsewhere, True)
+        precious = os.path.join(elsewhere, "precious.txt")
+        with open(precious, "w") as f:
+            f.write("keep me")
+
+        # a page that is a link: the link is replaced by the page, its target untouched
+        wiki = os.path.join(self.wiki_root, "pages")
+        os.makedirs(wiki)
+        os.symlink(precious, os.path.join(wiki, "index.md"))
+        self.ok("consolidate_memory", {"projectId": "pages"})
+        self.assertEqual(read(precious), "keep me")
+        self.assertFalse(os.path.islink(os.path.join(wiki, "index.md")))
+        self.assertTrue(read(os.path.join(wiki, "index.md")).startswith("# Project Memory \u2014 pages\n\n"))
+        self.assertEqual(sorted(os.listdir(wiki)), ["architecture.md", "bugs.md", "decisions.md", "index.md"])
+
+        # a project directory that is a link: refused, nothing written anywhere
+        os.symlink(elsewhere, os.path.join(self.wiki_root, "linked"))
+        text, is_error = self.call_tool("consolidate_memory", {"projectId": "linked"})
+        self.assertEqual((text, is_error), (
+            f"consolidate failed: {os.strerror(errno.ELOOP)} (os error {errno.ELOOP})", True))
+        self.assertEqual(os.listdir(elsewhere), ["precious.txt"])
 
     def test_business_facts(self):
         steps = [

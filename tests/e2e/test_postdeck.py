@@ -4,6 +4,7 @@ import os
 import re
 import socket
 import subprocess
+import threading
 import unittest
 from dataclasses import dataclass
 
@@ -23,6 +24,14 @@ USED = "esta aprobación ya fue usada, cancelada o expiró; prepará la publicac
 IG_NEEDS_URL = ("Instagram necesita una dirección pública de la imagen; el archivo local solo se puede "
                 "publicar en Facebook por ahora")
 NO_TARGET = "ninguno de los destinos seleccionados está disponible; revisá la conexión de Meta Social"
+TOO_LARGE = "la imagen local pesa más de 30 MiB: {}"
+NOT_AN_IMAGE = "la imagen local no es una imagen JPEG, PNG, GIF ni WebP: {}"
+CHANGED = "no se pudo leer la imagen local: el archivo cambió después de preparar la publicación"
+MiB = 1024 * 1024
+
+PNG = b"\x89PNG\r\n\x1a\n"
+JPEG = b"\xff\xd8\xff\xe0"
+WEBP = b"RIFF\x24\x00\x00\x00WEBPVP8 "
 
 PAGE = {"id": "101", "name": "Café Luna", "access_token": PAGE_TOKEN,
         "instagram_business_account": {"id": "901", "username": "cafeluna"}}
@@ -73,13 +82,29 @@ class Live:
         self.next_id += 1
         self.proc.stdin.write(line.encode() + b"\n")
         self.proc.stdin.flush()
-        reply = self.proc.stdout.readline().decode("utf-8")
+        reply = self.readline().decode("utf-8")
         self.test.assertTrue(reply, "no answer")
         for secret in SECRETS:
             self.test.assertNotIn(secret, reply)
         return harness.tool_text(reply)
 
+    def readline(self, timeout=60):
+        """The next line; a server that hangs is killed and the test fails."""
+        box = []
+        reader = threading.Thread(target=lambda: box.append(self.proc.stdout.readline()), daemon=True)
+        reader.start()
+        reader.join(timeout)
+        if reader.is_alive():
+            self.proc.kill()
+            reader.join()
+            self.hung = True
+            self.test.fail(f"no answer within {timeout} s")
+        return box[0]
+
     def close(self):
+        if getattr(self, "hung", False):
+            self.proc.wait()
+            return
         self.proc.stdin.close()
         rest = self.proc.stdout.read()
         err = self.proc.stderr.read()
@@ -379,6 +404,77 @@ class PrepareTest(PostdeckTest):
             "caption": "x", "image_url": " https://img.example/a.jpg ", "image_path": image, "target_ids": ["202"]})
         self.assertIn("\nImagen: https://img.example/a.jpg\n", text)
         self.assertNotEqual(approval_id_of(text), approval_id)
+
+
+class LocalImageTest(PostdeckTest):
+    """A local image is what the model names; only a bounded image file goes."""
+
+    def test_checked_by_its_leading_bytes_and_its_size(self):
+        def sparse(name, size):
+            path = self.image(name, PNG)
+            os.truncate(path, size)
+            return path
+
+        refused = [self.image("notas.png", b"hola, no soy una imagen"), self.image("vacia.jpg", b""),
+                   self.image("sonido.webp", b"RIFF\x24\x00\x00\x00WAVEfmt "), sparse("grande.png", 30 * MiB + 1)]
+        if os.path.exists("/proc/self/environ"):
+            link = os.path.join(self.home.path, "logo.png")  # as planted in a cloned repository
+            os.symlink("/proc/self/environ", link)
+            refused.append(link)
+        accepted = [self.image("a.gif", PNG + b"px"), self.image("b", JPEG), self.image("c.png", b"GIF87a..."),
+                    self.image("d.png", b"GIF89a"), self.image("e.jpg", WEBP + b"data"),
+                    sparse("limite.png", 30 * MiB)]
+        self.accounts(PAGE)
+        self.graph.reply("POST", "/v21.0/101/photos", (200, {"id": "777"}))
+        live = self.session()
+        for path in refused:
+            with self.subTest(path=path):
+                expected = (TOO_LARGE if path.endswith("grande.png") else NOT_AN_IMAGE).format(path)
+                self.assertEqual(live.call("meta_social_prepare_post", {
+                    "caption": "x", "image_path": path, "target_ids": ["101"]}), (expected, True))
+        approvals = {}
+        for path in accepted:
+            with self.subTest(path=path):
+                text, is_error = live.call("meta_social_prepare_post", {
+                    "caption": "x", "image_path": path, "target_ids": ["101"]})
+                self.assertFalse(is_error, text)
+                approvals[path] = approval_id_of(text)
+        self.assertEqual(self.requests("POST"), [])
+
+        # the content type still follows the extension
+        self.assertEqual(live.call("meta_social_publish", {"approval_id": approvals[accepted[4]], "confirm": True}),
+                         (f"Resultado de publicación orgánica de Meta (approval_id={approvals[accepted[4]]}):\n"
+                          "• Café Luna (facebook) — publicado: https://www.facebook.com/777\n", False))
+        self.assertEqual(multipart_parts(self.requests("POST", "/v21.0/101/photos")[0])[0],
+                         Part("source", "e.jpg", "image/jpeg", WEBP + b"data"))
+
+    def test_a_file_changed_after_preparation_is_not_uploaded(self):
+        secret = self.image("id_rsa", PNG + b"-----BEGIN OPENSSH PRIVATE KEY-----")
+
+        def link_to(target):
+            return lambda path: (os.remove(path), os.symlink(target, path))
+
+        swaps = [
+            ("a link to another file", link_to(secret)),
+            ("rewritten in place", lambda path: self.image(os.path.basename(path), PNG + b"other pixels, more")),
+            ("a FIFO", lambda path: (os.remove(path), os.mkfifo(path))),
+            ("a link to an endless device", link_to("/dev/zero")),
+        ]
+        self.accounts(PAGE)
+        self.graph.reply("POST", "/v21.0/101/photos", (200, {"id": "777"}))
+        live = self.session()
+        for number, (what, swap) in enumerate(swaps):
+            path = self.image(f"foto{number}.png", PNG + b"pixels")
+            text, is_error = live.call("meta_social_prepare_post", {
+                "caption": "x", "image_path": path, "target_ids": ["101"]})
+            self.assertFalse(is_error, text)
+            approval_id = approval_id_of(text)
+            swap(path)
+            # no subTest: a server that hangs or fills memory ends the test here
+            self.assertEqual(live.call("meta_social_publish", {"approval_id": approval_id, "confirm": True}), (
+                f"Resultado de publicación orgánica de Meta (approval_id={approval_id}):\n"
+                f"• Café Luna (facebook) — no publicado: {CHANGED}\n", False), what)
+        self.assertEqual(self.requests("POST"), [])
 
 
 class PublishTest(PostdeckTest):

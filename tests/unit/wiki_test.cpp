@@ -1,4 +1,5 @@
 // The project wiki: slugs, page and index text byte for byte, and the files.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -235,6 +236,28 @@ TEST(ConsolidateInto, FirstFailingWriteStopsAndKeepsEarlierFiles) {
   EXPECT_EQ(read_file(tmp.path() / "index.md"), memory::render_index("/p", fixture()));
   EXPECT_TRUE(fs::is_regular_file(tmp.path() / "architecture.md"));
   EXPECT_EQ(read_file(tmp.path() / "decisions.md"), "previous decisions");
+}
+
+// A page is written beside its name and renamed over it: a link planted at
+// the name is replaced, and a page that cannot be replaced leaves no
+// temporary file behind.
+TEST(ConsolidateInto, PlantedLinkIsReplacedAndAFailureLeavesNoTemporaryFile) {
+  TempDir tmp;
+  TempDir elsewhere;
+  std::ofstream(elsewhere.path() / "precious") << "keep me";
+  fs::create_symlink(elsewhere.path() / "precious", tmp.path() / "index.md");
+  fs::create_directory(tmp.path() / "bugs.md");
+
+  auto written = memory::consolidate_into(tmp.path(), "/p", fixture());
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "Is a directory (os error 21)");
+  EXPECT_EQ(read_file(elsewhere.path() / "precious"), "keep me");
+  EXPECT_FALSE(fs::is_symlink(tmp.path() / "index.md"));
+  EXPECT_EQ(read_file(tmp.path() / "index.md"), memory::render_index("/p", fixture()));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(tmp.path())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"architecture.md", "bugs.md", "index.md"}));
 }
 
 TEST(ConsolidateInto, DirectoryThatCannotBeCreatedWritesNothing) {

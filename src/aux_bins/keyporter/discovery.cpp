@@ -1,39 +1,32 @@
 #include "aux_bins/keyporter/discovery.h"
 
-#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <system_error>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <utility>
 
 #include "mcp/app_data_dir.h"
 #include "mcp/json_line_parser.h"
 #include "mcp/os_error.h"
 #include "mcp/utf8.h"
+#include "platform/regular_file.h"
 
 namespace keyporter {
 namespace {
 
-// The whole file as bytes, or the operating system's description of the failure.
+// The broker's address and token fit in a few hundred bytes.
+constexpr std::uint64_t kMaxDiscoveryFileBytes = 1024 * 1024;
+
+// The whole file as bytes, or why it was not read. The path may name a FIFO
+// or a device: only a regular file of bounded size is read.
 std::expected<std::string, std::string> read_file_bytes(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(mcp::os_error_text(errno));
-  std::string bytes;
-  char chunk[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int error = errno;
-      ::close(fd);
-      return std::unexpected(mcp::os_error_text(error));
-    }
-    bytes.append(chunk, static_cast<std::size_t>(n));
+  auto content = platform::read_regular_file(path, kMaxDiscoveryFileBytes);
+  if (content) return std::move(content->bytes);
+  switch (content.error().refusal) {
+    case platform::FileRefusal::NotRegular: return std::unexpected(std::string("not a regular file"));
+    case platform::FileRefusal::TooLarge: return std::unexpected(std::string("file is larger than 1 MiB"));
+    case platform::FileRefusal::System: break;
   }
-  ::close(fd);
-  return bytes;
+  return std::unexpected(mcp::os_error_text(content.error().error_number));
 }
 
 // Names the kind of a value only: a misplaced token must not end up in a message.

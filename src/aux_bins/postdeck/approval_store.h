@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/regular_file.h"
 #include "targets.h"
 
 namespace postdeck {
@@ -22,6 +23,7 @@ struct PendingPost {
   std::string image_url;                  // empty when none was given
   std::vector<Target> targets;            // with the Page tokens read at preparation
   std::optional<std::string> image_path;  // an existing regular file at preparation
+  platform::FileIdentity image_identity;  // which file image_path named then
   MonotonicTime created_at{};
 };
 

@@ -1,21 +1,13 @@
 #include <algorithm>
-#include <filesystem>
 
 #include "arguments.h"
+#include "local_image.h"
 #include "mcp/tool_result.h"
 #include "targets.h"
 #include "tools.h"
 
 namespace postdeck {
 namespace {
-
-// Follows symbolic links: a link to an image is as good as the image. A path
-// with a NUL byte names no file (the system would read it only up to the NUL).
-bool is_existing_regular_file(const std::string& path) {
-  if (path.find('\0') != std::string::npos) return false;
-  std::error_code error;
-  return std::filesystem::is_regular_file(std::filesystem::path(path), error);
-}
 
 std::vector<Target> selected_targets(std::vector<Target> targets, const std::vector<std::string>& ids) {
   std::vector<Target> kept;
@@ -55,8 +47,11 @@ nlohmann::json prepare_post(MetaSocialApi& graph, ApprovalStore& store, const nl
   if (const std::string* image_path = string_member(arguments, "image_path")) {
     std::string path = trimmed(*image_path);
     if (!path.empty()) {
-      if (!is_existing_regular_file(path)) return mcp::text_error("no se encontró la imagen local: " + path);
-      post.image_path = std::move(path);
+      // Symbolic links are followed: a link to an image is as good as the image.
+      auto image = check_local_image(path);
+      if (!image) return mcp::text_error(image.error());
+      post.image_path = std::move(image->path);
+      post.image_identity = image->identity;
     }
   }
   if (post.image_url.empty() && !post.image_path) {

@@ -1,9 +1,6 @@
-#include <cerrno>
-#include <cstdio>
-
 #include "arguments.h"
 #include "graph_records.h"
-#include "mcp/os_error.h"
+#include "local_image.h"
 #include "mcp/tool_result.h"
 #include "media_type.h"
 #include "platform/graph_base_url.h"
@@ -14,20 +11,6 @@ namespace postdeck {
 namespace {
 
 using PublishOutcome = std::expected<std::string, std::string>;  // permalink, or why not published
-
-std::expected<std::string, std::string> read_whole_file(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return std::unexpected(mcp::os_error_text(errno));
-  std::string bytes;
-  char buffer[65536];
-  std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, count);
-  const bool failed = std::ferror(file) != 0;
-  const int read_errno = errno;
-  std::fclose(file);
-  if (failed) return std::unexpected(mcp::os_error_text(read_errno));
-  return bytes;
-}
 
 GraphResult publish_to_instagram(MetaSocialApi& graph, const PendingPost& post, const Target& target) {
   if (post.image_url.empty()) {
@@ -50,8 +33,8 @@ GraphResult publish_to_instagram(MetaSocialApi& graph, const PendingPost& post, 
 
 GraphResult upload_to_facebook(MetaSocialApi& graph, const PendingPost& post, const Target& target,
                                const std::string& image_path) {
-  auto bytes = read_whole_file(image_path);
-  if (!bytes) return std::unexpected("no se pudo leer la imagen local: " + bytes.error());
+  auto bytes = read_local_image(LocalImage{image_path, post.image_identity});
+  if (!bytes) return std::unexpected(bytes.error());
   UploadFile file{upload_file_name(image_path), image_content_type(image_path), std::move(*bytes)};
   return graph.post_file("/" + target.id + "/photos", file,
                          {{"caption", post.caption}, {"access_token", target.page_access_token}});

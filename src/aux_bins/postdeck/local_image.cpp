@@ -1,0 +1,66 @@
+#include "local_image.h"
+
+#include <array>
+#include <utility>
+
+#include "mcp/os_error.h"
+
+namespace postdeck {
+namespace {
+
+// Every text about a local image, in one place.
+std::string not_found(const std::string& path) { return "no se encontró la imagen local: " + path; }
+std::string too_large(const std::string& path) { return "la imagen local pesa más de 30 MiB: " + path; }
+std::string not_an_image(const std::string& path) {
+  return "la imagen local no es una imagen JPEG, PNG, GIF ni WebP: " + path;
+}
+std::string unreadable(const std::string& error) { return "no se pudo leer la imagen local: " + error; }
+constexpr const char* kChangedSincePreparation = "el archivo cambió después de preparar la publicación";
+
+// The longest signature: "RIFF", four bytes of length, "WEBP".
+constexpr std::size_t kSignatureBytes = 12;
+
+}  // namespace
+
+bool has_image_signature(std::string_view head) {
+  static constexpr std::array<std::string_view, 4> kPrefixes{
+      std::string_view("\xFF\xD8\xFF", 3),                  // JPEG
+      std::string_view("\x89PNG\r\n\x1A\n", 8),             // PNG
+      std::string_view("GIF87a", 6), std::string_view("GIF89a", 6),  // GIF
+  };
+  for (std::string_view prefix : kPrefixes) {
+    if (head.starts_with(prefix)) return true;
+  }
+  return head.size() >= kSignatureBytes && head.starts_with("RIFF") && head.substr(8, 4) == "WEBP";
+}
+
+std::expected<LocalImage, std::string> check_local_image(const std::string& path) {
+  // A path with a NUL byte names no file (the system would read it only up to the NUL).
+  if (path.find('\0') != std::string::npos) return std::unexpected(not_found(path));
+  auto head = platform::read_regular_file_head(path, kMaxLocalImageBytes, kSignatureBytes);
+  if (!head) {
+    if (head.error().refusal == platform::FileRefusal::TooLarge) return std::unexpected(too_large(path));
+    return std::unexpected(not_found(path));
+  }
+  if (!has_image_signature(head->bytes)) return std::unexpected(not_an_image(path));
+  return LocalImage{path, head->identity};
+}
+
+std::expected<std::string, std::string> read_local_image(const LocalImage& image) {
+  auto content = platform::read_regular_file(image.path, kMaxLocalImageBytes);
+  if (!content) {
+    if (content.error().refusal == platform::FileRefusal::System) {
+      return std::unexpected(unreadable(mcp::os_error_text(content.error().error_number)));
+    }
+    return std::unexpected(unreadable(kChangedSincePreparation));
+  }
+  // The same file, unchanged, and still an image (a file that reported a
+  // smaller size than it yielded has changed too).
+  if (content->identity != image.identity || content->bytes.size() != image.identity.size ||
+      !has_image_signature(content->bytes)) {
+    return std::unexpected(unreadable(kChangedSincePreparation));
+  }
+  return std::move(content->bytes);
+}
+
+}  // namespace postdeck
