@@ -27,8 +27,9 @@ std::expected<std::pair<int, std::string>, std::string> create_temporary(int dir
   static std::atomic<unsigned> counter{0};
   int error_number = EEXIST;
   for (int attempt = 0; attempt < 100 && error_number == EEXIST; ++attempt) {
-    std::string temporary = "." + std::string(name) + "." + std::to_string(::getpid()) + "." +
-                            std::to_string(counter.fetch_add(1)) + ".tmp";
+    std::string temporary(1, '.');
+    temporary.append(name).append(1, '.').append(std::to_string(::getpid()));
+    temporary.append(1, '.').append(std::to_string(counter.fetch_add(1))).append(".tmp");
     int fd = ::openat(dir_fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) return std::pair{fd, std::move(temporary)};
     error_number = errno;
@@ -68,7 +69,16 @@ std::expected<void, std::string> create_dir_all(const std::filesystem::path& dir
 
 std::expected<PageDirectory, std::string> PageDirectory::open(const std::filesystem::path& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(mcp::os_error_text(errno));
+  if (fd < 0) {
+    int error_number = errno;
+    // Linux reports a link refused here as "not a directory", macOS as ELOOP:
+    // one wording for both.
+    struct stat status {};
+    if (error_number == ENOTDIR && ::lstat(dir.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+      error_number = ELOOP;
+    }
+    return std::unexpected(mcp::os_error_text(error_number));
+  }
   return PageDirectory(fd);
 }
 
