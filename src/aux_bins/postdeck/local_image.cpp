@@ -24,9 +24,10 @@ constexpr std::size_t kSignatureBytes = 12;
 
 bool has_image_signature(std::string_view head) {
   static constexpr std::array<std::string_view, 4> kPrefixes{
-      std::string_view("\xFF\xD8\xFF", 3),                  // JPEG
-      std::string_view("\x89PNG\r\n\x1A\n", 8),             // PNG
-      std::string_view("GIF87a", 6), std::string_view("GIF89a", 6),  // GIF
+      std::string_view("\xFF\xD8\xFF", 3),       // JPEG
+      std::string_view("\x89PNG\r\n\x1A\n", 8),  // PNG
+      std::string_view("GIF87a", 6),             // GIF
+      std::string_view("GIF89a", 6),
   };
   for (std::string_view prefix : kPrefixes) {
     if (head.starts_with(prefix)) return true;
