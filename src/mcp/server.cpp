@@ -33,7 +33,7 @@ json call_tool_result(const Server& server, const json& message) {
     if (a != params->end()) arguments = *a;
   }
   try {
-    return server.call_tool(name, arguments);
+    return call_tool(server, name, arguments);
   } catch (const std::exception& e) {
     // A tool must not take the loop down with it.
     return text_error(std::string("internal error: ") + e.what());
@@ -43,6 +43,21 @@ json call_tool_result(const Server& server, const json& message) {
 }
 
 }  // namespace
+
+json tool_descriptors(const std::vector<Tool>& tools) {
+  json descriptors = json::array();
+  for (const Tool& tool : tools) {
+    descriptors.push_back({{"description", tool.description}, {"inputSchema", tool.input_schema}, {"name", tool.name}});
+  }
+  return descriptors;
+}
+
+json call_tool(const Server& server, const std::string& name, const json& arguments) {
+  for (const Tool& tool : server.tools) {
+    if (tool.name == name) return tool.handler(arguments);
+  }
+  return text_error(server.unknown_tool_prefix + name);
+}
 
 std::optional<json> handle_request(const Server& server, const json& message) {
   if (!message.is_object()) return std::nullopt;
@@ -60,7 +75,7 @@ std::optional<json> handle_request(const Server& server, const json& message) {
   } else if (method == "initialize") {
     result = initialize_result(server);
   } else if (method == "tools/list") {
-    result = {{"tools", server.tool_definitions()}};
+    result = {{"tools", tool_descriptors(server.tools)}};
   } else if (method == "tools/call") {
     result = call_tool_result(server, message);
   } else {

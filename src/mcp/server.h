@@ -2,6 +2,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -10,14 +11,32 @@ namespace mcp {
 inline constexpr const char* kProtocolVersion = "2024-11-05";
 inline constexpr const char* kServerVersion = "0.3.1";
 
-// What a server plugs into the shared loop: its name and its two operations.
+// One tool of a server: what tools/list shows of it and what tools/call runs.
+// The descriptor's name is the row's name, so the two can never drift apart.
+struct Tool {
+  std::string name;
+  std::string description;
+  nlohmann::json input_schema;
+  // Receives the call's arguments exactly as sent (an empty object when the
+  // call has none); returns a tool result built by text_result/text_error
+  // and never throws by contract (the loop still turns a stray exception
+  // into a text_error).
+  std::function<nlohmann::json(const nlohmann::json& arguments)> handler;
+};
+
+// What a server plugs into the shared loop: its name and its tool table.
 struct Server {
   std::string name;  // serverInfo name
-  std::function<nlohmann::json()> tool_definitions;
-  // Returns a tool result built by text_result/text_error; never throws
-  // by contract (the loop still turns a stray exception into a text_error).
-  std::function<nlohmann::json(const std::string& name, const nlohmann::json& arguments)> call_tool;
+  std::vector<Tool> tools;  // in listing order
+  // Prefix of the error for a name no row has ("unknown tool: ").
+  std::string unknown_tool_prefix;
 };
+
+// {name, description, inputSchema} of every tool, in table order.
+nlohmann::json tool_descriptors(const std::vector<Tool>& tools);
+
+// Runs the tool whose name is exactly `name`, or answers the unknown-tool error.
+nlohmann::json call_tool(const Server& server, const std::string& name, const nlohmann::json& arguments);
 
 // The response for one parsed message, or nothing for a notification.
 std::optional<nlohmann::json> handle_request(const Server& server, const nlohmann::json& message);

@@ -5,7 +5,6 @@
 // the next line is read, so every tool call simply runs to completion inside
 // the loop; nothing is prepared up front because the broker is located anew
 // on every call.
-#include "aux_bins/keyporter/catalogue.h"
 #include "aux_bins/keyporter/tools.h"
 #include "mcp/stdio_loop.h"
 
@@ -13,8 +12,8 @@ int main() {
   mcp::ignore_broken_pipe();
   mcp::Server server;
   server.name = "halvora-agent-secret";
-  server.tool_definitions = keyporter::tool_definitions;
-  server.call_tool = keyporter::call_tool;
+  server.tools = keyporter::tools();
+  server.unknown_tool_prefix = "unknown tool: ";
   mcp::serve_stdio(server);
   return 0;
 }

@@ -1,11 +1,11 @@
 #pragma once
-#include <string>
+#include <vector>
 
-#include <nlohmann/json.hpp>
+#include "mcp/server.h"
 
 namespace keyporter {
 
-// Runs one tool by its exact name; always a tool result, never a throw.
-nlohmann::json call_tool(const std::string& name, const nlohmann::json& arguments);
+// The four tools in listing order; each always answers with a tool result.
+std::vector<mcp::Tool> tools();
 
 }  // namespace keyporter

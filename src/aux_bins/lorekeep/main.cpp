@@ -2,10 +2,9 @@
 // (`remember` and `capture-commit`) chosen by the first argument.
 #include <string_view>
 
-#include "aux_bins/lorekeep/catalogue.h"
 #include "aux_bins/lorekeep/commands.h"
-#include "aux_bins/lorekeep/dispatch.h"
 #include "aux_bins/lorekeep/open_db.h"
+#include "aux_bins/lorekeep/tools.h"
 #include "mcp/stdio_loop.h"
 
 int main(int argc, char** argv) {
@@ -17,10 +16,8 @@ int main(int argc, char** argv) {
 
   mcp::Server server;
   server.name = "halvora-memory";
-  server.tool_definitions = [] { return lorekeep::tool_definitions(); };
-  server.call_tool = [&database](const std::string& name, const nlohmann::json& arguments) {
-    return lorekeep::call_tool(database, name, arguments);
-  };
+  server.tools = lorekeep::tools(database);
+  server.unknown_tool_prefix = "unknown tool: ";
   mcp::serve_stdio(server);
   return 0;
 }

@@ -1,6 +1,4 @@
 // postdeck: organic Facebook Page and Instagram posts over MCP stdio.
-#include <nlohmann/json.hpp>
-
 #include "approval_store.h"
 #include "mcp/meta_token.h"
 #include "mcp/stdio_loop.h"
@@ -16,10 +14,8 @@ int main() {
 
   mcp::Server server;
   server.name = "halvora-meta-social";
-  server.tool_definitions = [] { return postdeck::tool_definitions(); };
-  server.call_tool = [&](const std::string& name, const nlohmann::json& arguments) {
-    return postdeck::call_tool(graph, approvals, name, arguments);
-  };
+  server.tools = postdeck::tools(graph, approvals);
+  server.unknown_tool_prefix = "herramienta desconocida: ";
   mcp::serve_stdio(server);
   return 0;
 }

@@ -1,19 +1,17 @@
 #pragma once
 // postdeck's five tools. Each returns one tool result (text or error).
-#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "approval_store.h"
+#include "mcp/server.h"
 #include "meta_social_client.h"
 
 namespace postdeck {
 
-nlohmann::json tool_definitions();
-
-// Runs the tool named exactly `name`; "herramienta desconocida: {name}" otherwise.
-nlohmann::json call_tool(MetaSocialApi& graph, ApprovalStore& store, const std::string& name,
-                         const nlohmann::json& arguments);
+// The five tools in listing order, bound to the process's Graph client and approval store.
+std::vector<mcp::Tool> tools(MetaSocialApi& graph, ApprovalStore& store);
 
 nlohmann::json list_targets_tool(MetaSocialApi& graph);
 nlohmann::json recent_posts(MetaSocialApi& graph, const nlohmann::json& arguments);

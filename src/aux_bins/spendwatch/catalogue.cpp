@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "aux_bins/spendwatch/tools.h"
-#include "mcp/tool_result.h"
 
 namespace spendwatch {
 namespace {
@@ -43,9 +42,11 @@ json object_schema(std::initializer_list<Property> properties, std::initializer_
   return schema;
 }
 
-json descriptor(const char* name, const char* description, json input_schema) {
-  return {{"name", name}, {"description", description}, {"inputSchema", std::move(input_schema)}};
-}
+// What tools/list shows of a tool besides its name.
+struct Described {
+  const char* description;
+  json input_schema;
+};
 
 // Shared property texts.
 constexpr const char* kCampaignFromList = "Campaign id from meta_ads_list_campaigns";
@@ -63,43 +64,38 @@ json campaign_days_schema(const char* days_description, std::initializer_list<Pr
   return schema;
 }
 
-json list_accounts() {
-  return descriptor("meta_ads_list_accounts",
-                    "List the Meta (Facebook/Instagram) ad accounts the connected user manages, with their "
+Described list_accounts() {
+  return {"List the Meta (Facebook/Instagram) ad accounts the connected user manages, with their "
                     "status, currency and lifetime spend. Start here to find the account id for "
                     "meta_ads_list_campaigns or meta_ads_boost_post.",
-                    object_schema({}, {}));
+                    object_schema({}, {})};
 }
 
-json list_pages() {
-  return descriptor("meta_ads_list_pages",
-                    "List the Facebook Pages available to the connected user, including Page ids and linked "
+Described list_pages() {
+  return {"List the Facebook Pages available to the connected user, including Page ids and linked "
                     "Instagram usernames when present. It never returns Page access tokens.",
-                    object_schema({}, {}));
+                    object_schema({}, {})};
 }
 
-json list_campaigns() {
-  return descriptor(
-      "meta_ads_list_campaigns",
+Described list_campaigns() {
+  return {
       "List Meta ad campaigns (active or paused) and their budgets. Pass an account id from "
       "meta_ads_list_accounts to scope to one account, or omit it to list campaigns across every ad account "
       "the user manages.",
       object_schema({{"account_id", text("Ad account id from meta_ads_list_accounts, e.g. act_123456789. Omit "
                                          "to search all accounts.")},
                      {"limit", number("Max campaigns to return (1-50, default 25)")}},
-                    {}));
+                    {})};
 }
 
-json insights() {
-  return descriptor("meta_ads_insights",
-                    "Get the basic performance metrics (spend, impressions, clicks, CTR) for one campaign over "
+Described insights() {
+  return {"Get the basic performance metrics (spend, impressions, clicks, CTR) for one campaign over "
                     "the last N days. Use meta_ads_insights_advanced for reach, frequency, conversions and ROAS.",
-                    campaign_days_schema(kDaysBack30));
+                    campaign_days_schema(kDaysBack30)};
 }
 
-json insights_advanced() {
-  return descriptor(
-      "meta_ads_insights_advanced",
+Described insights_advanced() {
+  return {
       "Get advanced Meta Ads reporting for one campaign: reach, frequency, CPC/CPM, conversions, action values "
       "and purchase ROAS. Supports campaign, ad set or ad level and one optional breakdown. Read-only; it never "
       "changes ads or spends money.",
@@ -110,14 +106,13 @@ json insights_advanced() {
                                                             "publisher_platform", "placement"})},
            {"time_increment", one_of("Use 1 for daily rows, all for one aggregate row (sent to Meta as "
                                      "all_days; default all)",
-                                     {"all", "1"})}}));
+                                     {"all", "1"})}})};
 }
 
-json roas() {
-  return descriptor("meta_ads_roas",
-                    "Read purchase value and purchase ROAS for one campaign. If Meta does not return attributed "
+Described roas() {
+  return {"Read purchase value and purchase ROAS for one campaign. If Meta does not return attributed "
                     "purchase value, report ROAS as unavailable instead of guessing. Read-only.",
-                    campaign_days_schema(kDaysBack30));
+                    campaign_days_schema(kDaysBack30)};
 }
 
 json sales_attribution_schema() {
@@ -135,38 +130,34 @@ json sales_attribution_schema() {
   return p;
 }
 
-json roas_with_sales() {
-  return descriptor("meta_ads_roas_with_sales",
-                    "Calculate a canonical sales/CRM ROAS for one campaign through an explicit attribution adapter "
+Described roas_with_sales() {
+  return {"Calculate a canonical sales/CRM ROAS for one campaign through an explicit attribution adapter "
                     "payload. The payload must identify its source, campaign, exact period, currency and revenue; "
                     "it is never silently added to Meta-attributed revenue.",
                     campaign_days_schema(kDaysBack30, {{"sales_attribution", sales_attribution_schema()}},
-                                         {"campaign_id", "sales_attribution"}));
+                                         {"campaign_id", "sales_attribution"})};
 }
 
-json compare_periods() {
-  return descriptor("meta_ads_compare_periods",
-                    "Compare the selected campaign's current period with the immediately preceding period of equal "
+Described compare_periods() {
+  return {"Compare the selected campaign's current period with the immediately preceding period of equal "
                     "length. Read-only; missing metrics remain unavailable and percentage deltas are not "
                     "fabricated when the baseline is zero.",
-                    campaign_days_schema("Length of each period (1-90, default 30)"));
+                    campaign_days_schema("Length of each period (1-90, default 30)")};
 }
 
-json pacing() {
-  return descriptor("meta_ads_pacing",
-                    "Compare actual spend with the campaign's configured daily budget over a period and flag "
+Described pacing() {
+  return {"Compare actual spend with the campaign's configured daily budget over a period and flag "
                     "delivery anomalies. It reads the account currency before converting Meta's minor-unit budget; "
                     "it never changes a campaign.",
                     campaign_days_schema("How many days back to inspect (1-90, default 7)",
-                                         {{"anomaly_threshold_percent", number(kThreshold)}}));
+                                         {{"anomaly_threshold_percent", number(kThreshold)}})};
 }
 
-json anomalies() {
-  return descriptor("meta_ads_anomalies",
-                    "Find explainable daily delivery anomalies for a campaign: spend spikes/drops against the "
+Described anomalies() {
+  return {"Find explainable daily delivery anomalies for a campaign: spend spikes/drops against the "
                     "preceding daily average and zero delivery while active. Read-only; it does not infer causes.",
                     campaign_days_schema("How many days back to inspect (1-90, default 14)",
-                                         {{"anomaly_threshold_percent", number(kThreshold)}}));
+                                         {{"anomaly_threshold_percent", number(kThreshold)}})};
 }
 
 json budget_schema(bool with_confirm) {
@@ -180,20 +171,18 @@ json budget_schema(bool with_confirm) {
   return schema;
 }
 
-json preview_budget_update() {
-  return descriptor("meta_ads_preview_budget_update",
-                    "Render a no-side-effect preview for changing an existing campaign's daily budget. It never "
+Described preview_budget_update() {
+  return {"Render a no-side-effect preview for changing an existing campaign's daily budget. It never "
                     "calls Meta; call meta_ads_update_budget with the exact same fields and confirm=true only after "
                     "explicit human approval.",
-                    budget_schema(false));
+                    budget_schema(false)};
 }
 
-json update_budget() {
-  return descriptor("meta_ads_update_budget",
-                    "Change an existing Meta campaign's daily budget only after explicit confirmation. Without "
+Described update_budget() {
+  return {"Change an existing Meta campaign's daily budget only after explicit confirmation. Without "
                     "confirm=true it returns a side-effect-free preview; with confirmation it verifies the current "
                     "budget, updates only daily_budget, and reloads the campaign to verify the result.",
-                    budget_schema(true));
+                    budget_schema(true)};
 }
 
 json draft_schema(bool with_confirm) {
@@ -208,19 +197,17 @@ json draft_schema(bool with_confirm) {
   return schema;
 }
 
-json preview_draft() {
-  return descriptor("meta_ads_preview_draft",
-                    "Render a no-side-effect preview of a Meta Ads campaign draft. It never calls Meta and always "
+Described preview_draft() {
+  return {"Render a no-side-effect preview of a Meta Ads campaign draft. It never calls Meta and always "
                     "reports PAUSED plus the fields that would be sent. Use this before meta_ads_create_draft.",
-                    draft_schema(false));
+                    draft_schema(false)};
 }
 
-json create_draft() {
-  return descriptor("meta_ads_create_draft",
-                    "Create a Meta Ads campaign draft. The campaign is always created PAUSED; this tool never "
+Described create_draft() {
+  return {"Create a Meta Ads campaign draft. The campaign is always created PAUSED; this tool never "
                     "creates an ACTIVE campaign. Call once without confirm for a preview, then call again with the "
                     "exact same fields and confirm=true after explicit human approval.",
-                    draft_schema(true));
+                    draft_schema(true)};
 }
 
 json structure_schema(bool with_confirm) {
@@ -251,21 +238,19 @@ json structure_schema(bool with_confirm) {
   return schema;
 }
 
-json preview_structure_draft() {
-  return descriptor("meta_ads_preview_structure_draft",
-                    "Render a no-side-effect preview for a complete paused Meta Ads draft: campaign, ad set, link "
+Described preview_structure_draft() {
+  return {"Render a no-side-effect preview for a complete paused Meta Ads draft: campaign, ad set, link "
                     "creative and paused ad. It never calls Meta; call meta_ads_create_structure_draft with the "
                     "exact same fields and confirm=true only after explicit human approval.",
-                    structure_schema(false));
+                    structure_schema(false)};
 }
 
-json create_structure_draft() {
-  return descriptor("meta_ads_create_structure_draft",
-                    "Create a complete Meta Ads draft consisting of a campaign, ad set, link creative and paused "
+Described create_structure_draft() {
+  return {"Create a complete Meta Ads draft consisting of a campaign, ad set, link creative and paused "
                     "ad. Campaign, ad set and ad are forced PAUSED; without confirm=true it only previews, and it "
                     "never activates or spends money. Call once without confirm, then call again with the exact "
                     "same fields and confirm=true after explicit human approval.",
-                    structure_schema(true));
+                    structure_schema(true)};
 }
 
 json status_schema(const char* confirm_description) {
@@ -273,26 +258,23 @@ json status_schema(const char* confirm_description) {
                        {"campaign_id"});
 }
 
-json pause_campaign() {
-  return descriptor("meta_ads_pause_campaign",
-                    "Pause a Meta campaign. Safe two-step write: preview first, then call again with confirm=true "
+Described pause_campaign() {
+  return {"Pause a Meta campaign. Safe two-step write: preview first, then call again with confirm=true "
                     "after explicit approval.",
-                    status_schema("Must be true to actually pause the campaign"));
+                    status_schema("Must be true to actually pause the campaign")};
 }
 
-json resume_campaign() {
-  return descriptor("meta_ads_resume_campaign",
-                    "Resume a paused Meta campaign. Safe two-step write: preview first, then call again with "
+Described resume_campaign() {
+  return {"Resume a paused Meta campaign. Safe two-step write: preview first, then call again with "
                     "confirm=true after explicit approval.",
-                    status_schema("Must be true to actually resume the campaign"));
+                    status_schema("Must be true to actually resume the campaign")};
 }
 
 constexpr std::initializer_list<const char*> kBoostRequired = {
     "account_id", "page_id", "post_id", "campaign_name", "daily_budget_minor_units", "countries"};
 
-json boost_post() {
-  return descriptor(
-      "meta_ads_boost_post",
+Described boost_post() {
+  return {
       "Create a paused boosted-post structure from an existing Facebook Page post. Safe two-step write: preview "
       "first, then call again with confirm=true after explicit approval.",
       object_schema(
@@ -303,12 +285,11 @@ json boost_post() {
            {"daily_budget_minor_units", text("Daily budget in minor units, for example 5000 for USD 50.00")},
            {"countries", text_list("ISO country codes, for example [\"US\"]")},
            {"confirm", flag("Must be true to actually create the paused boost structure")}},
-          kBoostRequired));
+          kBoostRequired)};
 }
 
-json preview_boost_post() {
-  return descriptor("meta_ads_preview_boost_post",
-                    "Render a no-side-effect preview of a paused boosted-post structure. It never calls Meta and "
+Described preview_boost_post() {
+  return {"Render a no-side-effect preview of a paused boosted-post structure. It never calls Meta and "
                     "never creates a campaign, ad set, creative or ad.",
                     object_schema({{"account_id", text(kAccountWithOrWithoutPrefix)},
                                    {"page_id", text("Facebook Page id that owns the post")},
@@ -316,10 +297,16 @@ json preview_boost_post() {
                                    {"campaign_name", text("Base name for the campaign/ad set/ad")},
                                    {"daily_budget_minor_units", text("Daily budget in account currency minor units")},
                                    {"countries", text_list("ISO country codes")}},
-                                  kBoostRequired));
+                                  kBoostRequired)};
 }
 
-constexpr std::array<ToolEntry, 20> kTools = {{
+struct Row {
+  const char* name;
+  ToolHandler handler;
+  Described (*described)();
+};
+
+constexpr std::array<Row, 20> kTools = {{
     {"meta_ads_list_accounts", meta_ads_list_accounts, list_accounts},
     {"meta_ads_list_pages", meta_ads_list_pages, list_pages},
     {"meta_ads_list_campaigns", meta_ads_list_campaigns, list_campaigns},
@@ -344,12 +331,18 @@ constexpr std::array<ToolEntry, 20> kTools = {{
 
 }  // namespace
 
-std::span<const ToolEntry> tool_table() { return kTools; }
-
-json tool_definitions() {
-  json tools = json::array();
-  for (const ToolEntry& entry : kTools) tools.push_back(entry.descriptor());
-  return tools;
+std::vector<mcp::Tool> tools(HttpMetaAds& meta) {
+  std::vector<mcp::Tool> table;
+  for (const Row& row : kTools) {
+    Described described = row.described();
+    table.push_back({row.name, described.description, std::move(described.input_schema),
+                     [&meta, handler = row.handler](const json& arguments) {
+                       // Arguments that are not an object count as an object without members.
+                       static const json kNoArguments = json::object();
+                       return handler(meta, arguments.is_object() ? arguments : kNoArguments);
+                     }});
+  }
+  return table;
 }
 
 }  // namespace spendwatch

@@ -1,5 +1,3 @@
-#include <nlohmann/json.hpp>
-
 #include "aux_bins/spendwatch/meta_ads_client.h"
 #include "aux_bins/spendwatch/tools.h"
 #include "mcp/meta_token.h"
@@ -11,10 +9,8 @@ int main() {
   spendwatch::HttpMetaAds meta(mcp::load_meta_user_token());
   mcp::Server server;
   server.name = "halvora-meta-ads";
-  server.tool_definitions = [] { return spendwatch::tool_definitions(); };
-  server.call_tool = [&meta](const std::string& name, const nlohmann::json& arguments) {
-    return spendwatch::call_tool(meta, name, arguments);
-  };
+  server.tools = spendwatch::tools(meta);
+  server.unknown_tool_prefix = "herramienta desconocida: ";
   mcp::serve_stdio(server);
   return 0;
 }

@@ -1,14 +1,13 @@
 #pragma once
-// The twenty spendwatch tools: one handler per tool, the catalogue and the
-// dispatch table from exact tool name to handler. Every handler returns a
+// The twenty spendwatch tools: one handler per tool and the table that lists
+// them for the shared loop. Every handler returns a
 // tool result built with mcp::text_result / mcp::text_error and never throws.
-#include <span>
-#include <string>
-#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "aux_bins/spendwatch/meta_ads_client.h"
+#include "mcp/server.h"
 
 namespace spendwatch {
 
@@ -39,20 +38,8 @@ nlohmann::json meta_ads_resume_campaign(HttpMetaAds& meta, const nlohmann::json&
 nlohmann::json meta_ads_boost_post(HttpMetaAds& meta, const nlohmann::json& arguments);
 nlohmann::json meta_ads_preview_boost_post(HttpMetaAds& meta, const nlohmann::json& arguments);
 
-struct ToolEntry {
-  std::string_view name;
-  ToolHandler handler;
-  nlohmann::json (*descriptor)();  // {name, description, inputSchema}
-};
-
-// The twenty tools in catalogue order.
-std::span<const ToolEntry> tool_table();
-
-// The tools/list catalogue, built anew on each call.
-nlohmann::json tool_definitions();
-
-// Runs the tool named exactly `name`, or "herramienta desconocida: {name}".
-// Arguments that are not an object are passed on as an empty object.
-nlohmann::json call_tool(HttpMetaAds& meta, const std::string& name, const nlohmann::json& arguments);
+// The twenty tools in catalogue order, bound to the process's Graph client.
+// An unknown name answers "herramienta desconocida: {name}".
+std::vector<mcp::Tool> tools(HttpMetaAds& meta);
 
 }  // namespace spendwatch

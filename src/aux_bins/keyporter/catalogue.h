@@ -1,9 +1,0 @@
-#pragma once
-#include <nlohmann/json.hpp>
-
-namespace keyporter {
-
-// The four tool descriptors, in listing order.
-nlohmann::json tool_definitions();
-
-}  // namespace keyporter
