@@ -200,6 +200,7 @@ class HostilePeerTest(unittest.TestCase):
                     "keyporter": "list_halvora_secrets failed: error decoding response body: "}
         for server in PEERS:
             with self.subTest(server=server):
+                elsewhere.clear()
                 text, is_error = self.hostile_then_normal(server, hostile.redirect(elsewhere.base_url + "/steal"))
                 self.assertTrue(is_error, text)
                 self.assertTrue(text.startswith(expected[server]), text)

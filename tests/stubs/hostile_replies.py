@@ -179,9 +179,9 @@ def gzip_bomb(inflated=200 * 1024 * 1024, status=200):
 
 
 def redirect(location, status=307):
-    """A redirect to `location` with a small JSON body."""
+    """A redirect to `location` with an empty body."""
     def raw(handler):
-        body = b'{"moved":true}'
+        body = b""
         head = ("HTTP/1.1 %d Temporary Redirect\r\nLocation: %s\r\nContent-Type: application/json\r\n"
                 "Content-Length: %d\r\nConnection: close\r\n\r\n" % (status, location, len(body))).encode()
         _write(handler, head + body)
