@@ -3,6 +3,7 @@ protocol. Each tool answers a clear error and the same process then answers
 the next request normally; no token ever reaches the output."""
 import json
 import os
+import re
 import select
 import subprocess
 import time
@@ -291,7 +292,9 @@ class HostilePeerTest(unittest.TestCase):
         self.env["HALVORA_AGENT_SECRET_BROKER_FILE"] = self.home.write_app_file("broker.json", json.dumps(discovery))
 
         def forms(secret):
-            return {"raw": secret, "upper hex": quote(secret, safe=""), "lower hex": quote(secret, safe="").lower(),
+            upper = quote(secret, safe="")
+            return {"raw": secret, "upper hex": upper,
+                    "lower hex": re.sub("%[0-9A-F]{2}", lambda m: m.group(0).lower(), upper),
                     "plus for space": quote_plus(secret), "every byte": "".join("%%%02X" % b for b in secret.encode()),
                     "json": json.dumps(secret)[1:-1], "json unicode": "".join("\\u%04x" % ord(c) for c in secret)}
 
