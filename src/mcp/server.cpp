@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "mcp/secrets.h"
 #include "mcp/tool_result.h"
 
 namespace mcp {
@@ -22,6 +23,20 @@ json initialize_result(const Server& server) {
           {"serverInfo", {{"name", server.name}, {"version", kServerVersion}}}};
 }
 
+// The one boundary every tool answer crosses on its way out: whatever a tool
+// or a peer put into the text, no secret the process holds goes with it.
+json without_secrets(json result) {
+  if (!result.is_object()) return result;
+  auto content = result.find("content");
+  if (content == result.end() || !content->is_array()) return result;
+  for (auto& item : *content) {
+    if (!item.is_object()) continue;
+    auto text = item.find("text");
+    if (text != item.end() && text->is_string()) *text = scrub_secrets(text->get<std::string>());
+  }
+  return result;
+}
+
 json call_tool_result(const Server& server, const json& message) {
   std::string name;
   json arguments = json::object();
@@ -33,10 +48,10 @@ json call_tool_result(const Server& server, const json& message) {
     if (a != params->end()) arguments = *a;
   }
   try {
-    return call_tool(server, name, arguments);
+    return without_secrets(call_tool(server, name, arguments));
   } catch (const std::exception& e) {
     // A tool must not take the loop down with it.
-    return text_error(std::string("internal error: ") + e.what());
+    return without_secrets(text_error(std::string("internal error: ") + e.what()));
   } catch (...) {
     return text_error("internal error");
   }

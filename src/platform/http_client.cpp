@@ -1,7 +1,9 @@
 #include "platform/http_client.h"
 
-#include <cstring>
+#include <chrono>
+#include <cstdlib>
 #include <mutex>
+#include <string_view>
 
 #include <curl/curl.h>
 
@@ -13,10 +15,55 @@ void global_init_once() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+using Clock = std::chrono::steady_clock;
+
+// What one exchange has received so far, and when a byte last moved.
+struct Transfer {
+  std::string body;
+  bool too_large = false;
+  bool stalled = false;
+  Clock::duration stall_time{};
+  Clock::time_point last_activity = Clock::now();
+  curl_off_t downloaded = 0;
+  curl_off_t uploaded = 0;
+
+  void moved() { last_activity = Clock::now(); }
+};
+
+// Stops at the limit instead of growing: returning less than was offered
+// makes libcurl end the exchange with CURLE_WRITE_ERROR.
 size_t append_body(char* data, size_t size, size_t count, void* user) {
-  auto* body = static_cast<std::string*>(user);
-  body->append(data, size * count);
+  auto* transfer = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  transfer->moved();
+  if (n > kMaxResponseBody - transfer->body.size()) {
+    transfer->too_large = true;
+    return 0;
+  }
+  transfer->body.append(data, n);
+  return n;
+}
+
+size_t note_header(char* /*data*/, size_t size, size_t count, void* user) {
+  static_cast<Transfer*>(user)->moved();
   return size * count;
+}
+
+// Called by libcurl at least about once a second while it waits. Only the
+// time since the last byte counts, not an average rate: a peer that drips
+// slowly but steadily is never cut off.
+int watch_progress(void* user, curl_off_t /*dltotal*/, curl_off_t dlnow, curl_off_t /*ultotal*/,
+                   curl_off_t ulnow) {
+  auto* transfer = static_cast<Transfer*>(user);
+  if (dlnow != transfer->downloaded || ulnow != transfer->uploaded) {
+    transfer->downloaded = dlnow;
+    transfer->uploaded = ulnow;
+    transfer->moved();
+    return 0;
+  }
+  if (Clock::now() - transfer->last_activity < transfer->stall_time) return 0;
+  transfer->stalled = true;
+  return 1;  // CURLE_ABORTED_BY_CALLBACK
 }
 
 struct HeaderList {
@@ -46,6 +93,20 @@ struct HttpClient::Impl {
   }
 };
 
+long network_stall_seconds() {
+  constexpr long kDefault = 120;
+  constexpr long kLongest = 10L * 365 * 24 * 3600;  // beyond ten years it is no longer a stall time
+  const char* value = std::getenv("HALVORA_NETWORK_STALL_SECONDS");
+  if (value == nullptr || *value == '\0') return kDefault;
+  long seconds = 0;
+  for (char c : std::string_view(value)) {
+    if (c < '0' || c > '9') return kDefault;
+    seconds = seconds * 10 + (c - '0');
+    if (seconds > kLongest) return kDefault;
+  }
+  return seconds > 0 ? seconds : kDefault;
+}
+
 HttpClient::HttpClient(HttpClientOptions options) : impl_(std::make_unique<Impl>()) {
   global_init_once();
   impl_->options = options;
@@ -59,29 +120,33 @@ HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
 bool HttpClient::valid() const { return impl_ && impl_->handle != nullptr; }
 
 std::expected<HttpResponse, HttpFailure> HttpClient::perform(const HttpRequest& request) {
-  if (!valid()) return std::unexpected(HttpFailure{false, "could not create an HTTP handle"});
+  if (!valid()) return std::unexpected(HttpFailure{HttpFailureKind::connect, "could not create an HTTP handle"});
   CURL* h = impl_->handle;
   curl_easy_reset(h);  // one handle (and its connection cache) for many requests
 
   char error_buffer[CURL_ERROR_SIZE] = {};
-  HttpResponse response;
+  Transfer transfer;
+  transfer.stall_time = std::chrono::seconds(network_stall_seconds());
   HeaderList headers;
   Mime mime;
 
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, note_header);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, watch_progress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-  if (impl_->options.follow_redirects) {
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  }
+  // Never follow a redirect: the request carries a token (in the query, a
+  // multipart field or a header) meant for this address only.
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   if (!impl_->options.use_environment_proxy) curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
 
   for (const auto& header : request.headers) headers.add(header.name + ": " + header.value);
@@ -119,22 +184,12 @@ std::expected<HttpResponse, HttpFailure> HttpClient::perform(const HttpRequest& 
   if (code != CURLE_OK) {
     std::string description = curl_easy_strerror(code);
     if (error_buffer[0] != '\0') description += std::string(": ") + error_buffer;
-    return std::unexpected(HttpFailure{status > 0, std::move(description)});
+    HttpFailureKind kind = status > 0 ? HttpFailureKind::body_broke_off : HttpFailureKind::connect;
+    if (transfer.stalled) kind = HttpFailureKind::stalled;
+    if (transfer.too_large) kind = HttpFailureKind::too_large;
+    return std::unexpected(HttpFailure{kind, std::move(description)});
   }
-  response.status = status;
-  return response;
-}
-
-std::string scrub_secret(std::string text, const std::string& secret) {
-  // A credential is never this short; replacing a few letters would garble
-  // ordinary words of the message ("tok" inside "token inválido").
-  constexpr std::size_t kShortestSecret = 8;
-  if (secret.size() < kShortestSecret) return text;
-  for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at)) {
-    text.replace(at, secret.size(), "***");
-    at += 3;
-  }
-  return text;
+  return HttpResponse{status, std::move(transfer.body)};
 }
 
 }  // namespace platform

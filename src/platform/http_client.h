@@ -1,12 +1,28 @@
 #pragma once
-// A small synchronous HTTP client over libcurl. Each exchange runs to
-// completion before it returns; nothing is retried and no time-out is set.
+// A small synchronous HTTP client over libcurl, with one call policy for every
+// peer: each exchange runs to completion before it returns, nothing is
+// retried, no redirect is followed (a 3xx is an answer like any other, so a
+// token can never travel on to the address a peer names), and no overall
+// time-out is set. Two guards keep a hostile peer from taking the process
+// down with it: an answer's decoded body may hold at most kMaxResponseBody
+// bytes, and an exchange in which no byte moves for the stall time is given
+// up (see network_stall_seconds).
+#include <cstddef>
 #include <expected>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace platform {
+
+// 16 MiB of decoded body (after gzip or deflate): far above any answer we
+// ask for, and small enough that a compressed "bomb" cannot exhaust memory.
+inline constexpr std::size_t kMaxResponseBody = 16u * 1024u * 1024u;
+
+// Seconds without a single byte moving (sent or received) after which an
+// exchange is given up: $HALVORA_NETWORK_STALL_SECONDS when it is a positive
+// decimal integer, else 120. Read on every exchange.
+long network_stall_seconds();
 
 struct HttpHeader {
   std::string name;
@@ -32,18 +48,26 @@ struct HttpRequest {
 
 struct HttpResponse {
   long status = 0;
-  std::string body;  // raw bytes
+  std::string body;  // decoded bytes, at most kMaxResponseBody
+};
+
+enum class HttpFailureKind {
+  connect,         // no answer arrived: refused, reset, not HTTP, TLS, ...
+  body_broke_off,  // a status line had arrived, then the body failed
+  too_large,       // the decoded body passed kMaxResponseBody; reading stopped there
+  stalled,         // no byte moved for network_stall_seconds()
 };
 
 struct HttpFailure {
-  // true when a status line had arrived before the failure (the body broke off)
-  bool while_reading_body = false;
-  // libcurl's description; never the URL itself
+  HttpFailureKind kind = HttpFailureKind::connect;
+  // libcurl's description; never the URL itself. Each server words the
+  // too_large and stalled kinds itself, in its own language.
   std::string description;
 };
 
 struct HttpClientOptions {
-  bool follow_redirects = true;
+  // The usual proxy variables (https_proxy, no_proxy, ...) apply; a loopback
+  // peer such as the broker turns this off.
   bool use_environment_proxy = true;
 };
 
@@ -65,10 +89,5 @@ class HttpClient {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-// Replaces every occurrence of `secret` in `text` with "***" (a second guard
-// so that a token can never travel inside an error description). Secrets
-// shorter than 8 bytes are left alone: no real credential is that short.
-std::string scrub_secret(std::string text, const std::string& secret);
 
 }  // namespace platform

@@ -627,5 +627,57 @@ class PublishTest(PostdeckTest):
             "• @cafeluna (instagram) — publicado: https://ig.example/p/ig-7\n", False))
 
 
+    def test_an_upload_answered_with_a_redirect_goes_nowhere_else(self):
+        """The multipart body holds the Page token: a 307 naming another
+        address is the answer, not an invitation to send it there."""
+        elsewhere = StubServer()
+        self.addCleanup(elsewhere.close)
+        image = self.image("foto.png")
+        self.accounts(PAGE2)
+        self.graph.reply("POST", "/v21.0/202/photos",
+                         Reply(307, b"", {"Location": elsewhere.base_url + "/v21.0/202/photos"}))
+        live = self.session()
+        approval_id = self.prepare(live, caption="Hola", image_path=image, target_ids=["202"])
+        self.assertEqual(self.publish(live, approval_id), (
+            f"Resultado de publicación orgánica de Meta (approval_id={approval_id}):\n"
+            "• Panadería Sol (facebook) — no publicado: Meta respondió vacío (HTTP 307)\n", False))
+        self.assertEqual(elsewhere.requests, [])
+
+    def test_ids_from_meta_stay_one_path_segment(self):
+        """Page, account and post ids come from Meta: each is one segment of
+        the Graph path, percent-encoded where needed, and "." or ".." is
+        refused, so neither the path nor the query with the Page token can
+        be bent."""
+        hostile_pages = [
+            {"id": "..", "name": "Puntos", "access_token": PAGE_TOKEN,
+             "instagram_business_account": {"id": ".", "username": "punto"}},
+            {"id": "x?access_token=EVIL&y=1", "name": "Consulta", "access_token": PAGE2_TOKEN,
+             "instagram_business_account": {"id": "y#frag", "username": "frag"}},
+        ]
+        self.accounts(*hostile_pages)
+        self.graph.reply("POST", "/v21.0/x%3Faccess_token%3DEVIL%26y%3D1/photos", (200, {"id": ".."}))
+        self.graph.reply("POST", "/v21.0/y%23frag/media", (200, {"id": "c1"}))
+        self.graph.reply("POST", "/v21.0/y%23frag/media_publish", (200, {"id": "ig/1?a=b"}))
+        self.graph.reply("GET", "/v21.0/ig%2F1%3Fa%3Db", (200, {"permalink": "https://ig.example/p/ok"}))
+        live = self.session()
+        approval_id = self.prepare(live, caption="Hola", image_url="https://img/a.jpg",
+                                   target_ids=["..", ".", "x?access_token=EVIL&y=1", "y#frag"])
+        self.assertEqual(self.publish(live, approval_id), (
+            f"Resultado de publicación orgánica de Meta (approval_id={approval_id}):\n"
+            "• Puntos (facebook) — no publicado: Meta devolvió un id de destino inválido\n"
+            "• @punto (instagram) — no publicado: Meta devolvió un id de destino inválido\n"
+            "• Consulta (facebook) — publicado: https://fb.example/..\n"
+            "• @frag (instagram) — publicado: https://ig.example/p/ok\n", False))
+        # The post id ".." costs only its permalink lookup: the fallback link is built instead.
+        self.assertEqual([(r.method, r.path, r.query_pairs()) for r in self.graph.requests[1:]], [
+            ("POST", "/v21.0/x%3Faccess_token%3DEVIL%26y%3D1/photos",
+             [("url", "https://img/a.jpg"), ("caption", "Hola"), ("access_token", PAGE2_TOKEN)]),
+            ("POST", "/v21.0/y%23frag/media",
+             [("image_url", "https://img/a.jpg"), ("caption", "Hola"), ("access_token", PAGE2_TOKEN)]),
+            ("POST", "/v21.0/y%23frag/media_publish", [("creation_id", "c1"), ("access_token", PAGE2_TOKEN)]),
+            ("GET", "/v21.0/ig%2F1%3Fa%3Db", [("fields", "permalink"), ("access_token", PAGE2_TOKEN)]),
+        ])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -3,6 +3,8 @@ protocol. Each tool answers a clear error and the same process then answers
 the next request normally; no token ever reaches the output."""
 import json
 import os
+import re
+import select
 import subprocess
 import time
 import unittest
@@ -17,6 +19,7 @@ BROKER_TOKEN = harness.test_secret("HALVORA_TEST_BROKER_TOKEN", "reliability-bro
 HTML_PAGE = (b"<!DOCTYPE html><html><head><title>502 Bad Gateway</title></head>"
              b"<body><h1>Bad Gateway</h1></body></html>")
 MIB50 = 50 * 1024 * 1024
+MIB15 = 15 * 1024 * 1024
 
 # (server, tool, route, a normal reply for the follow-up call, the text of that reply)
 PEERS = {
@@ -40,7 +43,12 @@ class Session:
         self.proc.stdin.flush()
         self.next_id += 1
 
-    def answer(self):
+    def answer(self, timeout=600):
+        # A server that hangs fails the test instead of hanging it.
+        ready, _, _ = select.select([self.proc.stdout], [], [], timeout)
+        if not ready:
+            self.proc.kill()
+            self.test.fail("no answer within %d s" % timeout)
         raw = self.proc.stdout.readline()
         self.test.assertTrue(raw.endswith(b"\n"), raw[:200])
         line = raw.decode("utf-8")  # fails on invalid UTF-8
@@ -48,9 +56,17 @@ class Session:
             self.test.assertNotIn(secret, line)
         return harness.tool_text(line)
 
-    def call(self, tool, arguments):
+    def call(self, tool, arguments, timeout=600):
         self.send(tool, arguments)
-        return self.answer()
+        return self.answer(timeout)
+
+    def peak_memory_kib(self):
+        """The process's peak resident set so far (VmHWM), in KiB."""
+        with open("/proc/%d/status" % self.proc.pid) as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+        self.test.fail("no VmHWM for the server")
 
     def close(self):
         self.proc.stdin.close()
@@ -81,7 +97,8 @@ class HostilePeerTest(unittest.TestCase):
 
     def hostile_then_normal(self, server, reply):
         """Calls the server's tool once against `reply` and once against a
-        normal answer, in one process; returns the first (text, is_error)."""
+        normal answer, in one process; returns the first (text, is_error).
+        The process's peak memory is left in self.peak_kib."""
         tool, route, normal = PEERS[server]
         self.peer.clear()
         self.peer.reply(*route, reply, normal)
@@ -89,6 +106,7 @@ class HostilePeerTest(unittest.TestCase):
         try:
             first = session.call(tool, self.arguments(server))
             second = session.call(tool, self.arguments(server))
+            self.peak_kib = session.peak_memory_kib()
         finally:
             session.close()
         self.assertFalse(second[1], second)
@@ -147,24 +165,77 @@ class HostilePeerTest(unittest.TestCase):
                 self.assertTrue(text.startswith(prefix), text)
                 self.assertNotIn(META_TOKEN, text)
 
-    def test_a_50_mib_body_is_read_whole(self):
-        # The error member sits after 50 MiB of padding: it is found only if the whole body is read.
+    def test_an_answer_over_16_mib_is_refused_and_memory_stays_bounded(self):
+        """Reading stops at 16 MiB of decoded body, for a plain 50 MiB body
+        and for 200 KB of gzip that inflate to 200 MiB: the call fails with
+        the server's own text, the process never holds the whole answer, and
+        it answers the next call."""
+        too_large = {"spendwatch": "la respuesta de Meta supera el límite de 16 MiB",
+                     "postdeck": "no se pudo leer la respuesta de Meta: supera el límite de 16 MiB",
+                     "keyporter": "list_halvora_secrets failed: broker response is larger than 16 MiB"}
+        # The error member sits after the padding: a client that read everything would show it.
         graph = hostile.huge(b'{"pad":"', b'","error":{"message":"demasiado grande"}}', MIB50)
         broker = hostile.huge(b'{"pad":"', b'","error":"too big to list"}', MIB50, status=403)
-        for server, reply, expected in (("spendwatch", graph, "demasiado grande"),
-                                        ("postdeck", graph, "demasiado grande"),
-                                        ("keyporter", broker, "list_halvora_secrets failed: too big to list")):
-            with self.subTest(server=server):
-                self.assertEqual(self.hostile_then_normal(server, reply), (expected, True))
+        plain = {"spendwatch": graph, "postdeck": graph, "keyporter": broker}
+        for name, reply_for in (("plain", plain.get), ("gzip", lambda server: hostile.gzip_bomb())):
+            for server in PEERS:
+                with self.subTest(case=name, server=server):
+                    self.assertEqual(self.hostile_then_normal(server, reply_for(server)), (too_large[server], True))
+                    self.assertLess(self.peak_kib, 200 * 1024)
 
-    def test_a_50_mib_body_nested_too_deep_is_refused(self):
-        deep = hostile.huge(b"", b"", MIB50, pad=b"[")
+    def test_a_body_nested_too_deep_is_refused(self):
+        deep = hostile.huge(b"", b"", MIB15, pad=b"[")
         for server in PEERS:
             with self.subTest(server=server):
                 text, is_error = self.hostile_then_normal(server, deep)
                 self.assertTrue(is_error, text)
                 if server != "keyporter":
                     self.assertEqual(text, "respuesta inesperada de Meta (HTTP 200)")
+
+    def test_a_redirect_is_an_answer_and_is_not_followed(self):
+        """The request carries a token; it goes to the address we chose and
+        nowhere else. The 3xx is decoded like any other status."""
+        elsewhere = StubServer()
+        self.addCleanup(elsewhere.close)
+        expected = {"spendwatch": "Meta respondió vacío (HTTP 307)", "postdeck": "Meta respondió vacío (HTTP 307)",
+                    "keyporter": "list_halvora_secrets failed: error decoding response body: "}
+        for server in PEERS:
+            with self.subTest(server=server):
+                elsewhere.clear()
+                text, is_error = self.hostile_then_normal(server, hostile.redirect(elsewhere.base_url + "/steal"))
+                self.assertTrue(is_error, text)
+                self.assertTrue(text.startswith(expected[server]), text)
+                self.assertEqual(elsewhere.requests, [])
+
+    def test_silence_is_given_up_after_the_stall_time_and_a_slow_drip_is_not(self):
+        """With a stall time of 2 s: a body that drips one byte every quarter
+        second for longer than that completes; a peer that accepts and then
+        says nothing, before or after its status line, fails the call once
+        no byte has moved for the stall time; the server answers the next
+        call. Nothing is retried."""
+        self.env["HALVORA_NETWORK_STALL_SECONDS"] = "2"
+        stalled = {"spendwatch": "Meta dejó de responder: ningún dato en 2 s; se abandonó la llamada",
+                   "postdeck": "Meta dejó de responder: ningún dato en 2 s; se abandonó la llamada",
+                   "keyporter": "list_halvora_secrets failed: broker stopped answering: no data for 2 s; "
+                                "the request was abandoned"}
+        head_only = b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 12\r\n\r\n"
+        for server in PEERS:
+            with self.subTest(server=server):
+                tool, route, normal = PEERS[server]
+                body = b" " * 16 + json.dumps(normal[1]).encode()
+                self.peer.clear()
+                self.peer.reply(*route, hostile.slow_drip(body, 0.25), hostile.silent(),
+                                hostile.silent(head=head_only), normal)
+                session = Session(self, server, self.env)
+                try:
+                    arguments = self.arguments(server)
+                    self.assertFalse(session.call(tool, arguments, timeout=120)[1])
+                    self.assertEqual(session.call(tool, arguments, timeout=120), (stalled[server], True))
+                    self.assertEqual(session.call(tool, arguments, timeout=120), (stalled[server], True))
+                    self.assertFalse(session.call(tool, arguments, timeout=120)[1])
+                finally:
+                    session.close()
+                self.assertEqual(len(self.peer.requests), 4)
 
     def test_invalid_utf8_in_an_answer(self):
         # The Meta clients read the body with replacement characters.
@@ -205,6 +276,50 @@ class HostilePeerTest(unittest.TestCase):
         # The broker's own refusal text is shown, without the bearer token in it.
         text, is_error = self.hostile_then_normal("keyporter", (401, {"error": "bad bearer " + BROKER_TOKEN}))
         self.assertEqual((text, is_error), ("list_halvora_secrets failed: bad bearer ***", True))
+
+    def test_echoed_secrets_are_hidden_in_every_written_form(self):
+        """Whatever form a peer echoes a secret in (raw, percent-encoded in
+        either hex case with "+" or "%20" for the space, every byte encoded,
+        JSON-escaped), and whatever path the text takes to the result (a
+        Graph error, a decode error, a 2xx broker reply the tool prints), the
+        secret does not come out."""
+        from urllib.parse import quote, quote_plus
+        meta = 'odd tok/en+"' + META_TOKEN
+        page = 'page "tok"/' + META_TOKEN
+        broker = 'odd "broker"/' + BROKER_TOKEN
+        self.env["META_USER_ACCESS_TOKEN"] = meta
+        discovery = {"baseUrl": self.peer.base_url, "token": broker}
+        self.env["HALVORA_AGENT_SECRET_BROKER_FILE"] = self.home.write_app_file("broker.json", json.dumps(discovery))
+
+        def forms(secret):
+            upper = quote(secret, safe="")
+            return {"raw": secret, "upper hex": upper,
+                    "lower hex": re.sub("%[0-9A-F]{2}", lambda m: m.group(0).lower(), upper),
+                    "plus for space": quote_plus(secret), "every byte": "".join("%%%02X" % b for b in secret.encode()),
+                    "json": json.dumps(secret)[1:-1], "json unicode": "".join("\\u%04x" % ord(c) for c in secret)}
+
+        for form, echoed in forms(meta).items():
+            for server in ("spendwatch", "postdeck"):
+                with self.subTest(form=form, server=server):
+                    reply = (400, {"error": {"message": "echo: " + echoed}})
+                    self.assertEqual(self.hostile_then_normal(server, reply), ("echo: ***", True))
+        # keyporter prints the broker's JSON: the raw form reaches the text JSON-escaped already.
+        for form, echoed in forms(broker).items():
+            if form.startswith("json"):
+                continue
+            with self.subTest(form=form, server="keyporter"):
+                self.assertEqual(self.hostile_then_normal("keyporter", (200, {"secrets": [echoed]})),
+                                 ('{"secrets":["***"]}', False))
+        # A /me/accounts answer that puts a token where an object belongs: the
+        # decode error quotes the value, the user token or a Page token read in that same answer.
+        for name, value in (("user token", meta), ("page token", page)):
+            with self.subTest(case=name, server="postdeck"):
+                pages = {"data": [{"access_token": page, "id": "101", "name": "P", "instagram_business_account": value}]}
+                text, is_error = self.hostile_then_normal("postdeck", (200, pages))
+                self.assertTrue(is_error, text)
+                self.assertTrue(text.startswith("respuesta inesperada al listar cuentas de Meta: "), text)
+                self.assertIn("***", text)
+                self.assertNotIn(META_TOKEN, text)
 
     def test_a_short_test_token_does_not_garble_the_texts(self):
         # Hiding a token must not eat into ordinary words when the token is a few letters.

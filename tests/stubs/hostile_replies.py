@@ -5,7 +5,9 @@ socket, so the stand-in can break the protocol the way a bad network or a
 broken peer does: a body shorter than announced, a reset in the middle of a
 body, a huge body, bytes that are not UTF-8, a body that never ends.
 """
+import functools
 import socket
+import zlib
 import struct
 import time
 
@@ -109,5 +111,79 @@ def not_http(data=b"SSH-2.0-OpenSSH_9.2\r\n"):
     """Answers with bytes that are no HTTP status line at all, then closes."""
     def raw(handler):
         _write(handler, data)
+        _finish(handler)
+    return Reply(raw=raw)
+
+
+def _client_left(handler):
+    """True once the client has closed its end of the connection."""
+    try:
+        return handler.connection.recv(1, socket.MSG_PEEK | socket.MSG_DONTWAIT) == b""
+    except BlockingIOError:
+        return False
+    except OSError:
+        return True
+
+
+def silent(seconds=120.0, head=None):
+    """Accepts the request and then sends nothing (or only `head`, a status
+    line and headers) for `seconds`, or until the client gives up."""
+    def raw(handler):
+        if head is not None and not _write(handler, head):
+            return _finish(handler)
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline and not _client_left(handler):
+            time.sleep(0.05)
+        _finish(handler)
+    return Reply(raw=raw)
+
+
+def slow_drip(body, interval, status=200):
+    """A complete chunked body sent one byte every `interval` seconds."""
+    def raw(handler):
+        head = b"HTTP/1.1 %d OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" % status
+        if not _write(handler, head):
+            return _finish(handler)
+        for byte in body:
+            time.sleep(interval)
+            if not _write(handler, b"1\r\n%c\r\n" % byte):
+                return _finish(handler)
+        _write(handler, b"0\r\n\r\n")
+        _finish(handler)
+    return Reply(raw=raw)
+
+
+@functools.lru_cache(maxsize=None)
+def _gzip_bomb_body(inflated):
+    packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+    chunk = b"a" * (1024 * 1024)
+    packed = [packer.compress(b'{"pad":"')]
+    for _ in range(inflated // len(chunk)):
+        packed.append(packer.compress(chunk))
+    packed.append(packer.compress(b'"}'))
+    packed.append(packer.flush())
+    return b"".join(packed)
+
+
+def gzip_bomb(inflated=200 * 1024 * 1024, status=200):
+    """A small gzip body (Content-Encoding: gzip) that inflates to
+    `inflated` bytes of a JSON string."""
+    body = _gzip_bomb_body(inflated)
+
+    def raw(handler):
+        head = ("HTTP/1.1 %d OK\r\nContent-Type: application/json\r\nContent-Encoding: gzip\r\n"
+                "Content-Length: %d\r\nConnection: close\r\n\r\n" % (status, len(body))).encode()
+        _write(handler, head + body)
+        _finish(handler)
+    return Reply(raw=raw)
+
+
+def redirect(location, status=307):
+    """A redirect to `location` with an empty body."""
+    def raw(handler):
+        body = b""
+        head = ("HTTP/1.1 %d Temporary Redirect\r\nLocation: %s\r\nContent-Type: application/json\r\n"
+                "Content-Length: %d\r\nConnection: close\r\n\r\n" % (status, location, len(body))).encode()
+        _write(handler, head + body)
         _finish(handler)
     return Reply(raw=raw)

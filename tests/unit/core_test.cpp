@@ -9,6 +9,7 @@
 #include "mcp/json_line_parser.h"
 #include "mcp/json_write.h"
 #include "mcp/meta_token.h"
+#include "mcp/secrets.h"
 #include "mcp/utf8.h"
 #include "platform/form_urlencoded.h"
 #include "platform/graph_base_url.h"
@@ -153,6 +154,24 @@ TEST(MetaToken, EnvironmentThenFile) {
     EXPECT_EQ(mcp::load_meta_user_token(), c.expected) << (c.env ? c.env : "(unset)");
   }
   std::filesystem::remove_all(home);
+}
+
+TEST(ScrubSecrets, EveryWrittenFormAndNothingElse) {
+  const std::vector<std::string> secrets = {"my tok/en\"1", "my tok/en\"1-page", "short"};
+  const std::pair<const char*, const char*> cases[] = {
+      {"a my tok/en\"1 b", "a *** b"},
+      {"my+tok%2Fen%221", "***"},                      // form encoding, upper-case hex
+      {"my%20tok%2fen%221", "***"},                    // %20 and lower-case hex
+      {"%6D%79%20%74%6F%6B%2F%65%6E%22%31", "***"},    // every byte encoded
+      {"my tok\\/en\\\"1", "***"},                    // JSON escapes, \/ included
+      {"\\u006dy tok/en\\u00221", "***"},              // \u00XX escapes
+      {"my tok/en\"1-page!", "***!"},                  // the longer secret is hidden whole
+      {"my tok/en\"2", "my tok/en\"2"},                // a near miss stays
+      {"my tok/en%2", "my tok/en%2"},                  // a cut-off escape stays
+      {"short and short", "short and short"},          // under 8 bytes: exempt
+      {"", ""},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(mcp::scrub_secrets(text, secrets), expected) << text;
 }
 
 TEST(FormUrlencoded, ByteSerializer) {

@@ -13,14 +13,17 @@
 #include "aux_bins/spendwatch/meta_ads_client.h"
 #include "mcp/json_write.h"
 #include "mcp/meta_token.h"
+#include "mcp/secrets.h"
 
 namespace {
 
+// What the probe prints leaves the process as a server's tool result does:
+// through the scrub of the secrets the client holds.
 void print(const spendwatch::GraphResult& result) {
   if (result) {
-    std::cout << "ok " << mcp::to_compact_json(*result) << "\n";
+    std::cout << mcp::scrub_secrets("ok " + mcp::to_compact_json(*result)) << "\n";
   } else {
-    std::cout << "error " << result.error() << "\n";
+    std::cout << mcp::scrub_secrets("error " + result.error()) << "\n";
   }
 }
 

@@ -4,6 +4,7 @@
 #include "aux_bins/keyporter/discovery.h"
 #include "mcp/json_line_parser.h"
 #include "mcp/json_write.h"
+#include "mcp/secrets.h"
 #include "mcp/utf8.h"
 
 namespace keyporter {
@@ -19,9 +20,18 @@ bool is_header_value(std::string_view value) {
   return true;
 }
 
+// How a failed exchange reads, in one place.
 std::string transport_failure(const platform::Url& url, const platform::HttpFailure& failure) {
-  if (failure.while_reading_body) return "request or response body error: " + failure.description;
-  return "error sending request for url (" + url.href() + "): " + failure.description;
+  switch (failure.kind) {
+    case platform::HttpFailureKind::connect:
+      return "error sending request for url (" + url.href() + "): " + failure.description;
+    case platform::HttpFailureKind::body_broke_off: return "request or response body error: " + failure.description;
+    case platform::HttpFailureKind::too_large: return "broker response is larger than 16 MiB";
+    case platform::HttpFailureKind::stalled:
+      return "broker stopped answering: no data for " + std::to_string(platform::network_stall_seconds()) +
+             " s; the request was abandoned";
+  }
+  return failure.description;
 }
 
 std::expected<nlohmann::json, std::string> bridge_call(const std::string& method, std::string_view path,
@@ -30,6 +40,9 @@ std::expected<nlohmann::json, std::string> bridge_call(const std::string& method
   if (!discovery) return std::unexpected(discovery.error());
   auto url = local_bridge_url(*discovery, path);
   if (!url) return std::unexpected(url.error());
+  // Whatever this call prints (a refusal, an echo in a 2xx reply) is cleaned
+  // of the token where the tool result leaves the process.
+  mcp::remember_secret(discovery->token);
   if (!is_header_value(discovery->token)) {
     return std::unexpected("Halvora app bridge token is not a valid header value");
   }
@@ -44,20 +57,15 @@ std::expected<nlohmann::json, std::string> bridge_call(const std::string& method
   }
 
   // A client per call: nothing (connections, cookies) outlives the call. The
-  // broker is local, so proxy settings never apply, and a redirect could
-  // carry the bearer token away from the address we checked.
+  // broker is local, so proxy settings never apply; like every client, it
+  // follows no redirect, which could carry the bearer token away from the
+  // address we checked.
   platform::HttpClientOptions options;
-  options.follow_redirects = false;
   options.use_environment_proxy = false;
   platform::HttpClient client(options);
   auto response = client.perform(request);
-  if (!response) {
-    return std::unexpected(platform::scrub_secret(transport_failure(*url, response.error()), discovery->token));
-  }
-  auto answer = broker_answer(*response);
-  // The broker's refusal text is shown to the model; it must not carry the bearer token.
-  if (!answer) return std::unexpected(platform::scrub_secret(std::move(answer.error()), discovery->token));
-  return answer;
+  if (!response) return std::unexpected(transport_failure(*url, response.error()));
+  return broker_answer(*response);
 }
 
 }  // namespace

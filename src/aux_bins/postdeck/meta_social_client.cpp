@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "mcp/secrets.h"
 #include "mcp/utf8.h"
 #include "media_type.h"
 #include "platform/graph_base_url.h"
@@ -18,20 +19,27 @@ const std::string* find_access_token(const Params& params) {
   return nullptr;
 }
 
-// libcurl never puts the URL in its descriptions, and Meta's error messages
-// should not hold a token; tokens are scrubbed anyway so that neither the user
-// token nor a Page token can leak through one.
-std::string scrubbed(std::string description, const std::string& token_used,
-                     const std::optional<std::string>& user_token) {
-  description = platform::scrub_secret(std::move(description), token_used);
-  if (user_token) description = platform::scrub_secret(std::move(description), *user_token);
-  return description;
+// How a failed exchange reads, in one place. libcurl never puts the URL (and
+// with it a token) into its descriptions.
+std::string failure_text(const platform::HttpFailure& failure) {
+  const std::string unread = "no se pudo leer la respuesta de Meta: ";
+  switch (failure.kind) {
+    case platform::HttpFailureKind::connect: return "no se pudo conectar con Meta: " + failure.description;
+    case platform::HttpFailureKind::body_broke_off: return unread + failure.description;
+    case platform::HttpFailureKind::too_large: return unread + "supera el límite de 16 MiB";
+    case platform::HttpFailureKind::stalled:
+      return "Meta dejó de responder: ningún dato en " + std::to_string(platform::network_stall_seconds()) +
+             " s; se abandonó la llamada";
+  }
+  return failure.description;
 }
 
 }  // namespace
 
 HttpMetaSocial::HttpMetaSocial(std::optional<std::string> user_token)
-    : user_token_(std::move(user_token)), base_url_(platform::graph_api_base_url()) {}
+    : user_token_(std::move(user_token)), base_url_(platform::graph_api_base_url()) {
+  if (user_token_) mcp::remember_secret(*user_token_);
+}
 
 std::expected<std::string, std::string> HttpMetaSocial::endpoint(const std::string& path) const {
   if (!user_token_) return std::unexpected(std::string(kNotConnected));
@@ -44,12 +52,11 @@ GraphResult HttpMetaSocial::request(HttpMethod method, const std::string& path, 
   if (!url) return std::unexpected(url.error());
   Params query = params;
   if (find_access_token(query) == nullptr) query.emplace_back(kAccessToken, *user_token_);
-  const std::string token_used = *find_access_token(query);
 
   platform::HttpRequest http_request;
   http_request.method = method == HttpMethod::Post ? "POST" : "GET";
   http_request.url = *url + "?" + platform::form_urlencode_pairs(query);
-  return send(http_request, token_used);
+  return send(http_request);
 }
 
 GraphResult HttpMetaSocial::post_file(const std::string& path, const UploadFile& file, const Params& fields) {
@@ -69,24 +76,17 @@ GraphResult HttpMetaSocial::post_file(const std::string& path, const UploadFile&
   for (const auto& [name, value] : fields) {
     if (name != kAccessToken) http_request.parts.push_back({name, value, false, "", ""});
   }
-  return send(http_request, token_used);
+  return send(http_request);
 }
 
-GraphResult HttpMetaSocial::send(const platform::HttpRequest& request, const std::string& token_used) {
+// Graph error messages are passed on as they are; one that echoes a token is
+// cleaned where every tool result leaves the process (mcp::scrub_secrets).
+GraphResult HttpMetaSocial::send(const platform::HttpRequest& request) {
   auto response = http_.perform(request);
-  if (!response) {
-    std::string description = scrubbed(response.error().description, token_used, user_token_);
-    if (response.error().while_reading_body) {
-      return std::unexpected("no se pudo leer la respuesta de Meta: " + description);
-    }
-    return std::unexpected("no se pudo conectar con Meta: " + description);
-  }
+  if (!response) return std::unexpected(failure_text(response.error()));
   long status = response->status;
   if (status < 0 || status > std::numeric_limits<std::uint16_t>::max()) status = 0;
-  GraphResult result = extract_data(mcp::utf8_lossy(response->body), static_cast<std::uint16_t>(status));
-  // Graph error messages are passed on; one that echoes a token must not carry it out.
-  if (!result) return std::unexpected(scrubbed(std::move(result.error()), token_used, user_token_));
-  return result;
+  return extract_data(mcp::utf8_lossy(response->body), static_cast<std::uint16_t>(status));
 }
 
 }  // namespace postdeck

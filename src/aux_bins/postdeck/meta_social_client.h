@@ -49,7 +49,7 @@ class HttpMetaSocial final : public MetaSocialApi {
  private:
   // The base URL and the version, or the reason no call can be made.
   std::expected<std::string, std::string> endpoint(const std::string& path) const;
-  GraphResult send(const platform::HttpRequest& request, const std::string& token_used);
+  GraphResult send(const platform::HttpRequest& request);
 
   std::optional<std::string> user_token_;
   std::expected<std::string, std::string> base_url_;

@@ -18,7 +18,9 @@ GraphResult publish_to_instagram(MetaSocialApi& graph, const PendingPost& post, 
         "Instagram necesita una dirección pública de la imagen; el archivo local solo se puede publicar en Facebook "
         "por ahora"));
   }
-  auto container = graph.request(HttpMethod::Post, "/" + target.id + "/media",
+  auto media_path = target_path(target, "/media");
+  if (!media_path) return std::unexpected(media_path.error());
+  auto container = graph.request(HttpMethod::Post, *media_path,
                                  {{"image_url", post.image_url}, {"caption", post.caption},
                                   {"access_token", target.page_access_token}});
   if (!container) return container;
@@ -26,7 +28,9 @@ GraphResult publish_to_instagram(MetaSocialApi& graph, const PendingPost& post, 
   if (!container->is_object() || container_id == container->end() || !container_id->is_string()) {
     return std::unexpected(std::string("Meta no devolvió el id del contenedor de Instagram"));
   }
-  return graph.request(HttpMethod::Post, "/" + target.id + "/media_publish",
+  auto publish_path = target_path(target, "/media_publish");
+  if (!publish_path) return std::unexpected(publish_path.error());
+  return graph.request(HttpMethod::Post, *publish_path,
                        {{"creation_id", container_id->get<std::string>()},
                         {"access_token", target.page_access_token}});
 }
@@ -35,14 +39,18 @@ GraphResult upload_to_facebook(MetaSocialApi& graph, const PendingPost& post, co
                                const std::string& image_path) {
   auto bytes = read_local_image(LocalImage{image_path, post.image_identity});
   if (!bytes) return std::unexpected(bytes.error());
+  auto photos_path = target_path(target, "/photos");
+  if (!photos_path) return std::unexpected(photos_path.error());
   UploadFile file{upload_file_name(image_path), image_content_type(image_path), std::move(*bytes)};
-  return graph.post_file("/" + target.id + "/photos", file,
+  return graph.post_file(*photos_path, file,
                          {{"caption", post.caption}, {"access_token", target.page_access_token}});
 }
 
 GraphResult publish_to_facebook(MetaSocialApi& graph, const PendingPost& post, const Target& target) {
   if (post.image_path) return upload_to_facebook(graph, post, target, *post.image_path);
-  return graph.request(HttpMethod::Post, "/" + target.id + "/photos",
+  auto photos_path = target_path(target, "/photos");
+  if (!photos_path) return std::unexpected(photos_path.error());
+  return graph.request(HttpMethod::Post, *photos_path,
                        {{"url", post.image_url}, {"caption", post.caption},
                         {"access_token", target.page_access_token}});
 }
@@ -50,9 +58,13 @@ GraphResult publish_to_facebook(MetaSocialApi& graph, const PendingPost& post, c
 // A failed or empty lookup falls back to a link built from the id.
 std::string permalink_of(MetaSocialApi& graph, const Target& target, const std::string& published_id) {
   const bool instagram = target.platform == Platform::Instagram;
-  auto answer = graph.request(HttpMethod::Get, "/" + published_id,
-                              {{"fields", instagram ? "permalink" : "permalink_url"},
-                               {"access_token", target.page_access_token}});
+  auto path = object_path(published_id, "");  // an unusable id only costs the lookup
+  GraphResult answer = std::unexpected(std::string());
+  if (path) {
+    answer = graph.request(HttpMethod::Get, *path,
+                           {{"fields", instagram ? "permalink" : "permalink_url"},
+                            {"access_token", target.page_access_token}});
+  }
   if (answer) {
     if (auto links = decode_permalink_response(*answer)) {
       const auto& link = instagram ? links->permalink : links->permalink_url;

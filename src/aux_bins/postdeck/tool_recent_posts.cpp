@@ -35,10 +35,11 @@ std::optional<std::string> read_target_posts(MetaSocialApi& graph, const Target&
   const std::string unknown_date = "fecha desconocida";
   const std::string no_text = "(sin texto)";
   const bool facebook = target.platform == Platform::Facebook;
-  const std::string path = "/" + target.id + (facebook ? "/posts" : "/media");
+  auto path = target_path(target, facebook ? "/posts" : "/media");
+  if (!path) return path.error();
   const char* fields = facebook ? "id,message,created_time,permalink_url,full_picture,status_type"
                                 : "id,caption,timestamp,permalink,media_type,media_url";
-  auto answer = graph.request(HttpMethod::Get, path,
+  auto answer = graph.request(HttpMethod::Get, *path,
                               {{"fields", fields}, {"limit", std::to_string(limit)},
                                {"access_token", target.page_access_token}});
   if (!answer) return answer.error();

@@ -4,19 +4,6 @@
 
 namespace spendwatch {
 
-bool is_identifier_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == ':';
-}
-
-bool is_identifier(std::string_view text) {
-  if (text.empty() || is_dot_segment(text)) return false;
-  for (char c : text) {
-    if (!is_identifier_char(c)) return false;
-  }
-  return true;
-}
-
 std::string normalize_ad_account_id(std::string_view text) {
   std::string_view trimmed = mcp::trim_unicode_white_space(text);
   if (trimmed.starts_with("act_")) return std::string(trimmed);

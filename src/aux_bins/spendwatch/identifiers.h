@@ -6,17 +6,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/path_segment.h"
+
 namespace spendwatch {
 
-// ASCII letters and digits and "-", ".", "_", ":".
-bool is_identifier_char(char c);
-// "." and "..": made of identifier characters, yet as a path segment they
-// would step to another Graph endpoint ("/v21.0/../insights" is "/insights").
-inline bool is_dot_segment(std::string_view id) { return id == "." || id == ".."; }
-
-// Not empty, made only of identifier characters, and not a dot segment, so
-// that it always stands for itself in a Graph path.
-bool is_identifier(std::string_view text);
+// The one rule for ids in Graph paths, shared with postdeck: identifier
+// characters, and never "." or "..".
+using platform::is_dot_segment;
+using platform::is_identifier;
+using platform::is_identifier_char;
 
 // Trimmed text when it begins with "act_" (exactly, lower case), else "act_" + trimmed text.
 std::string normalize_ad_account_id(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include "mcp/json_line_parser.h"
 #include "mcp/json_write.h"
+#include "mcp/secrets.h"
 #include "mcp/utf8.h"
 #include "platform/form_urlencoded.h"
 #include "platform/graph_base_url.h"
@@ -13,12 +14,28 @@ bool is_blank(std::string_view text) { return mcp::trim_unicode_white_space(text
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// How a failed exchange reads, in one place. libcurl's descriptions never
+// hold the URL (which carries the token).
+std::string failure_text(const platform::HttpFailure& failure) {
+  switch (failure.kind) {
+    case platform::HttpFailureKind::connect: return "no se pudo conectar con Meta: " + failure.description;
+    case platform::HttpFailureKind::body_broke_off: return failure.description;
+    case platform::HttpFailureKind::too_large: return "la respuesta de Meta supera el límite de 16 MiB";
+    case platform::HttpFailureKind::stalled:
+      return "Meta dejó de responder: ningún dato en " + std::to_string(platform::network_stall_seconds()) +
+             " s; se abandonó la llamada";
+  }
+  return failure.description;
+}
+
 }  // namespace
 
-// Default client settings: TLS verification on, no time-outs, redirects
-// followed, the usual proxy variables honoured.
+// Default client settings: TLS verification on, no time-outs, the usual
+// proxy variables honoured; no redirects (the shared client's policy).
 HttpMetaAds::HttpMetaAds(std::optional<std::string> token)
-    : token_(std::move(token)), base_url_(platform::graph_api_base_url()) {}
+    : token_(std::move(token)), base_url_(platform::graph_api_base_url()) {
+  if (token_) mcp::remember_secret(*token_);
+}
 
 GraphResult HttpMetaAds::request(std::string_view method, std::string_view path, const GraphParams& params) {
   if (!token_) return std::unexpected(std::string(kNotConnected));
@@ -33,17 +50,11 @@ GraphResult HttpMetaAds::request(std::string_view method, std::string_view path,
                      platform::form_urlencode_pairs(pairs);
 
   auto response = http_.perform(http_request);
-  if (!response) {
-    // libcurl's description never holds the URL; scrubbing the token is a second guard.
-    std::string description = platform::scrub_secret(
-        platform::scrub_secret(response.error().description, *token_), platform::form_urlencode(*token_));
-    if (response.error().while_reading_body) return std::unexpected(description);
-    return std::unexpected("no se pudo conectar con Meta: " + description);
-  }
+  // Texts that echo the token are cleaned where every tool result leaves the
+  // process (mcp::scrub_secrets), not here.
+  if (!response) return std::unexpected(failure_text(response.error()));
   auto status = static_cast<std::uint16_t>(response->status);
-  GraphResult result = extract_data(mcp::utf8_lossy(response->body), status);
-  if (!result) return std::unexpected(platform::scrub_secret(std::move(result.error()), *token_));
-  return result;
+  return extract_data(mcp::utf8_lossy(response->body), status);
 }
 
 GraphResult extract_data(std::string_view body, std::uint16_t status) {

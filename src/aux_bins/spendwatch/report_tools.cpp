@@ -11,6 +11,7 @@
 #include "aux_bins/spendwatch/report_metrics.h"
 #include "aux_bins/spendwatch/report_period.h"
 #include "aux_bins/spendwatch/tools.h"
+#include "platform/path_segment.h"
 
 namespace spendwatch {
 namespace {
@@ -28,26 +29,9 @@ GraphParams campaign_list_params(std::int64_t limit) {
   };
 }
 
-// Account ids listed by Meta are used as received; any byte that is not an
-// identifier character is percent-encoded so that the id stays one path
-// segment (a "/", "?" or "#" in it cannot reach another endpoint or cut the
-// query off). Gives "/{id}/campaigns".
-std::string listed_account_campaigns_path(const std::string& id) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string segment = "/";
-  for (char c : id) {
-    if (is_identifier_char(c)) {
-      segment += c;
-    } else {
-      auto byte = static_cast<unsigned char>(c);
-      segment += '%';
-      segment += kHex[byte >> 4];
-      segment += kHex[byte & 0x0F];
-    }
-  }
-  segment += "/campaigns";
-  return segment;
-}
+// Account ids listed by Meta are used as received, as one path segment (a
+// "/", "?" or "#" in one cannot reach another endpoint or cut the query off).
+std::string listed_account_campaigns_path(const platform::PathSegment& id) { return "/" + id.text() + "/campaigns"; }
 
 Report campaigns_of_one_account(HttpMetaAds& meta, const std::string& given_id, std::int64_t limit) {
   if (!is_identifier(given_id)) return std::unexpected("account_id contiene caracteres no permitidos");
@@ -69,9 +53,11 @@ Report campaigns_of_all_accounts(HttpMetaAds& meta, std::int64_t limit) {
   std::int64_t listed = 0;
   for (const auto& account : rows) {
     auto id = text_member(account, "id");
-    if (!id || is_dot_segment(*id)) continue;  // no account to ask
+    if (!id) continue;
+    auto segment = platform::PathSegment::encode(*id);
+    if (!segment) continue;  // "." or "..": no account to ask
     const std::string label = text_member(account, "name").value_or(*id);
-    auto answer = meta.request("GET", listed_account_campaigns_path(*id), campaign_list_params(limit));
+    auto answer = meta.request("GET", listed_account_campaigns_path(*segment), campaign_list_params(limit));
     if (!answer) return std::unexpected(label + ": " + answer.error());
     const nlohmann::json& campaigns = answer_rows(*answer);
     if (campaigns.empty()) continue;
