@@ -11,6 +11,9 @@ namespace {
 
 using nlohmann::json;
 
+// The project's version (project(VERSION) in the top CMakeLists.txt).
+constexpr const char* kServerVersion = HALVORA_VERSION;
+
 json method_not_found(const json& id, const std::string& method) {
   return {{"error", {{"code", -32601}, {"message", "method not found: " + method}}},
           {"id", id},

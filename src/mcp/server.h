@@ -9,7 +9,6 @@
 namespace mcp {
 
 inline constexpr const char* kProtocolVersion = "2024-11-05";
-inline constexpr const char* kServerVersion = "0.3.1";
 
 // One tool of a server: what tools/list shows of it and what tools/call runs.
 // The descriptor's name is the row's name, so the two can never drift apart.

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "extract_data.h"
 #include "graph_records.h"
+#include "meta_social_client.h"
 #include "mcp/json_line_parser.h"
 #include "mcp/json_write.h"
 #include "media_type.h"

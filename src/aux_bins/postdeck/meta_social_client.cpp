@@ -1,11 +1,8 @@
 #include "meta_social_client.h"
 
-#include <limits>
-
 #include "mcp/secrets.h"
-#include "mcp/utf8.h"
 #include "media_type.h"
-#include "platform/graph_base_url.h"
+#include "platform/graph_api.h"
 
 namespace postdeck {
 namespace {
@@ -19,32 +16,48 @@ const std::string* find_access_token(const Params& params) {
   return nullptr;
 }
 
-// How a failed exchange reads, in one place. libcurl never puts the URL (and
-// with it a token) into its descriptions.
-std::string failure_text(const platform::HttpFailure& failure) {
+using platform::graph::FailureKind;
+
+constexpr const char* kBaseUrlRefused =
+    "HALVORA_GRAPH_API_BASE_URL no es válida: debe ser una URL https:// (o http:// hacia 127.0.0.1, "
+    "localhost o [::1])";
+
+// How a failed exchange reads for postdeck's users. libcurl never puts the
+// URL (and with it a token) into its descriptions.
+std::string failure_text(const platform::graph::Failure& failure) {
+  const std::string status = std::to_string(failure.status);
   const std::string unread = "no se pudo leer la respuesta de Meta: ";
   switch (failure.kind) {
-    case platform::HttpFailureKind::connect: return "no se pudo conectar con Meta: " + failure.description;
-    case platform::HttpFailureKind::body_broke_off: return unread + failure.description;
-    case platform::HttpFailureKind::too_large: return unread + "supera el límite de 16 MiB";
-    case platform::HttpFailureKind::stalled:
+    case FailureKind::connect: return "no se pudo conectar con Meta: " + failure.detail.value_or("");
+    case FailureKind::body_broke_off: return unread + failure.detail.value_or("");
+    case FailureKind::too_large: return unread + "supera el límite de 16 MiB";
+    case FailureKind::stalled:
       return "Meta dejó de responder: ningún dato en " + std::to_string(platform::network_stall_seconds()) +
              " s; se abandonó la llamada";
+    case FailureKind::empty_body: return "Meta respondió vacío (HTTP " + status + ")";
+    case FailureKind::not_json: return "respuesta inesperada de Meta (HTTP " + status + ")";
+    case FailureKind::http_status: return "Meta respondió con un error HTTP " + status;
+    case FailureKind::graph_error: break;
   }
-  return failure.description;
+  std::string message = failure.detail.value_or("error desconocido");
+  if (failure.status == 401 || failure.status == 403) return "token inválido, expirado o sin permisos: " + message;
+  return message;
 }
+
+// postdeck: JSON without an error object on a status outside 2xx is a failure.
+constexpr auto kNonSuccessJson = platform::graph::NonSuccessJson::failure;
 
 }  // namespace
 
 HttpMetaSocial::HttpMetaSocial(std::optional<std::string> user_token)
-    : user_token_(std::move(user_token)), base_url_(platform::graph_api_base_url()) {
+    : user_token_(std::move(user_token)), root_(platform::graph::versioned_root()) {
   if (user_token_) mcp::remember_secret(*user_token_);
 }
 
 std::expected<std::string, std::string> HttpMetaSocial::endpoint(const std::string& path) const {
   if (!user_token_) return std::unexpected(std::string(kNotConnected));
-  if (!base_url_) return std::unexpected(base_url_.error());
-  return *base_url_ + "/" + kGraphApiVersion + path;
+  if (!root_) return std::unexpected(std::string(kBaseUrlRefused));
+  return *root_ + path;
 }
 
 GraphResult HttpMetaSocial::request(HttpMethod method, const std::string& path, const Params& params) {
@@ -82,11 +95,15 @@ GraphResult HttpMetaSocial::post_file(const std::string& path, const UploadFile&
 // Graph error messages are passed on as they are; one that echoes a token is
 // cleaned where every tool result leaves the process (mcp::scrub_secrets).
 GraphResult HttpMetaSocial::send(const platform::HttpRequest& request) {
-  auto response = http_.perform(request);
-  if (!response) return std::unexpected(failure_text(response.error()));
-  long status = response->status;
-  if (status < 0 || status > std::numeric_limits<std::uint16_t>::max()) status = 0;
-  return extract_data(mcp::utf8_lossy(response->body), static_cast<std::uint16_t>(status));
+  auto answer = platform::graph::exchange(http_, request, kNonSuccessJson);
+  if (!answer) return std::unexpected(failure_text(answer.error()));
+  return std::move(*answer);
+}
+
+GraphResult extract_data(std::string_view body, std::uint16_t status) {
+  auto answer = platform::graph::decode_answer(body, status, kNonSuccessJson);
+  if (!answer) return std::unexpected(failure_text(answer.error()));
+  return std::move(*answer);
 }
 
 }  // namespace postdeck

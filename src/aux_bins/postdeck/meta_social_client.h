@@ -1,22 +1,25 @@
 #pragma once
 // The one way postdeck reaches Meta: a Graph method, path and parameters in,
 // a JSON value or a one-line Spanish error out.
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
-#include "extract_data.h"
 #include "platform/form_urlencoded.h"
 #include "platform/http_client.h"
 
 namespace postdeck {
 
+// A Graph answer or a one-line Spanish error text.
+using GraphResult = std::expected<nlohmann::json, std::string>;
+
 // Ordered name–value pairs; sent in this order.
 using Params = platform::QueryPairs;
 
-inline constexpr const char* kGraphApiVersion = "v21.0";
 inline constexpr const char* kNotConnected =
     "Meta Social no está conectado (falta el token de acceso). Conectá Meta Social desde Halvora primero.";
 
@@ -47,13 +50,18 @@ class HttpMetaSocial final : public MetaSocialApi {
   GraphResult post_file(const std::string& path, const UploadFile& file, const Params& fields) override;
 
  private:
-  // The base URL and the version, or the reason no call can be made.
+  // The versioned root and the path, or the reason no call can be made.
   std::expected<std::string, std::string> endpoint(const std::string& path) const;
   GraphResult send(const platform::HttpRequest& request);
 
   std::optional<std::string> user_token_;
-  std::expected<std::string, std::string> base_url_;
+  std::optional<std::string> root_;  // "{base}/v21.0"; nothing when the base URL setting is refused
   platform::HttpClient http_;
 };
+
+// Turns a Graph answer into its JSON value or a one-line Spanish error.
+// A Graph error object wins over the status (Meta sometimes sends it with 200);
+// an empty 2xx body is JSON null; other JSON on a status outside 2xx is an error.
+GraphResult extract_data(std::string_view body, std::uint16_t status);
 
 }  // namespace postdeck

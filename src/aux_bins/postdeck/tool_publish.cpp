@@ -3,7 +3,7 @@
 #include "local_image.h"
 #include "mcp/tool_result.h"
 #include "media_type.h"
-#include "platform/graph_base_url.h"
+#include "platform/graph_api.h"
 #include "targets.h"
 #include "tools.h"
 
@@ -72,9 +72,9 @@ std::string permalink_of(MetaSocialApi& graph, const Target& target, const std::
     }
   }
   if (instagram) {
-    return platform::web_base_url("HALVORA_INSTAGRAM_WEB_BASE_URL", "https://www.instagram.com") + "/p/" + published_id;
+    return platform::graph::web_base_url("HALVORA_INSTAGRAM_WEB_BASE_URL", "https://www.instagram.com") + "/p/" + published_id;
   }
-  return platform::web_base_url("HALVORA_FACEBOOK_WEB_BASE_URL", "https://www.facebook.com") + "/" + published_id;
+  return platform::graph::web_base_url("HALVORA_FACEBOOK_WEB_BASE_URL", "https://www.facebook.com") + "/" + published_id;
 }
 
 PublishOutcome publish_to(MetaSocialApi& graph, const PendingPost& post, const Target& target) {

@@ -1,90 +1,83 @@
 #include "aux_bins/spendwatch/meta_ads_client.h"
 
-#include "mcp/json_line_parser.h"
 #include "mcp/json_write.h"
 #include "mcp/secrets.h"
 #include "mcp/utf8.h"
 #include "platform/form_urlencoded.h"
-#include "platform/graph_base_url.h"
+#include "platform/graph_api.h"
 
 namespace spendwatch {
 namespace {
 
-bool is_blank(std::string_view text) { return mcp::trim_unicode_white_space(text).empty(); }
+using platform::graph::FailureKind;
+
+constexpr const char* kBaseUrlRefused =
+    "HALVORA_GRAPH_API_BASE_URL no es válida: debe ser una URL https:// (o http:// hacia 127.0.0.1, "
+    "localhost o [::1])";
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// How a failed exchange reads, in one place. libcurl's descriptions never
-// hold the URL (which carries the token).
-std::string failure_text(const platform::HttpFailure& failure) {
+// How a failed exchange reads for spendwatch's users. libcurl's descriptions
+// never hold the URL (which carries the token).
+std::string failure_text(const platform::graph::Failure& failure) {
+  const std::string status = std::to_string(failure.status);
   switch (failure.kind) {
-    case platform::HttpFailureKind::connect: return "no se pudo conectar con Meta: " + failure.description;
-    case platform::HttpFailureKind::body_broke_off: return failure.description;
-    case platform::HttpFailureKind::too_large: return "la respuesta de Meta supera el límite de 16 MiB";
-    case platform::HttpFailureKind::stalled:
+    case FailureKind::connect: return "no se pudo conectar con Meta: " + failure.detail.value_or("");
+    case FailureKind::body_broke_off: return failure.detail.value_or("");  // the description alone
+    case FailureKind::too_large: return "la respuesta de Meta supera el límite de 16 MiB";
+    case FailureKind::stalled:
       return "Meta dejó de responder: ningún dato en " + std::to_string(platform::network_stall_seconds()) +
              " s; se abandonó la llamada";
+    case FailureKind::empty_body: return "Meta respondió vacío (HTTP " + status + ")";
+    case FailureKind::not_json: return "respuesta inesperada de Meta (HTTP " + status + ")";
+    case FailureKind::http_status: break;  // spendwatch reads such JSON as data
+    case FailureKind::graph_error: break;
   }
-  return failure.description;
+  std::string message = failure.detail.value_or("error desconocido");
+  if (failure.status == 401 || failure.status == 403) return "token inválido, expirado o sin permisos: " + message;
+  return message;
 }
+
+// spendwatch: JSON without an error object is data, whatever the status.
+constexpr auto kNonSuccessJson = platform::graph::NonSuccessJson::data;
 
 }  // namespace
 
 // Default client settings: TLS verification on, no time-outs, the usual
 // proxy variables honoured; no redirects (the shared client's policy).
 HttpMetaAds::HttpMetaAds(std::optional<std::string> token)
-    : token_(std::move(token)), base_url_(platform::graph_api_base_url()) {
+    : token_(std::move(token)), root_(platform::graph::versioned_root()) {
   if (token_) mcp::remember_secret(*token_);
 }
 
 GraphResult HttpMetaAds::request(std::string_view method, std::string_view path, const GraphParams& params) {
   if (!token_) return std::unexpected(std::string(kNotConnected));
-  if (!base_url_) return std::unexpected(base_url_.error());
+  if (!root_) return std::unexpected(std::string(kBaseUrlRefused));
 
   platform::QueryPairs pairs(params.begin(), params.end());
   pairs.emplace_back("access_token", *token_);
 
   platform::HttpRequest http_request;
   http_request.method = std::string(method);
-  http_request.url = *base_url_ + "/" + kGraphApiVersion + std::string(path) + "?" +
-                     platform::form_urlencode_pairs(pairs);
-
-  auto response = http_.perform(http_request);
+  http_request.url = *root_ + std::string(path) + "?" + platform::form_urlencode_pairs(pairs);
   // Texts that echo the token are cleaned where every tool result leaves the
   // process (mcp::scrub_secrets), not here.
-  if (!response) return std::unexpected(failure_text(response.error()));
-  auto status = static_cast<std::uint16_t>(response->status);
-  return extract_data(mcp::utf8_lossy(response->body), status);
+  auto answer = platform::graph::exchange(http_, http_request, kNonSuccessJson);
+  if (!answer) return std::unexpected(failure_text(answer.error()));
+  return std::move(*answer);
 }
 
 GraphResult extract_data(std::string_view body, std::uint16_t status) {
-  const std::string status_text = std::to_string(status);
-  if (is_blank(body)) {
-    if (status >= 200 && status <= 299) return nlohmann::json(nullptr);
-    return std::unexpected("Meta respondió vacío (HTTP " + status_text + ")");
-  }
-  auto parsed = mcp::parse_json(body);
-  if (!parsed) return std::unexpected("respuesta inesperada de Meta (HTTP " + status_text + ")");
-  if (parsed->is_object()) {
-    auto error = parsed->find("error");
-    if (error != parsed->end()) {
-      std::string message = "error desconocido";
-      if (error->is_object()) {
-        auto m = error->find("message");
-        if (m != error->end() && m->is_string()) message = m->get<std::string>();
-      }
-      if (status == 401 || status == 403) message = "token inválido, expirado o sin permisos: " + message;
-      return std::unexpected(message);
-    }
-  }
-  return std::move(*parsed);
+  auto answer = platform::graph::decode_answer(body, status, kNonSuccessJson);
+  if (!answer) return std::unexpected(failure_text(answer.error()));
+  return std::move(*answer);
 }
 
-GraphResult fetch_campaign_snapshot(HttpMetaAds& meta, const std::string& campaign_id) {
+GraphResult fetch_campaign_snapshot(MetaAdsApi& meta, const std::string& campaign_id) {
   return meta.request("GET", "/" + campaign_id, {{"fields", "id,name,status,effective_status,daily_budget,account_id"}});
 }
 
-GraphResult fetch_insights_period(HttpMetaAds& meta, const std::string& campaign_id, const std::string& since,
+GraphResult fetch_insights_period(MetaAdsApi& meta, const std::string& campaign_id, const std::string& since,
                                   const std::string& until, bool daily) {
   nlohmann::json time_range = {{"since", since}, {"until", until}};
   GraphParams params = {
@@ -95,7 +88,7 @@ GraphResult fetch_insights_period(HttpMetaAds& meta, const std::string& campaign
   return meta.request("GET", "/" + campaign_id + "/insights", params);
 }
 
-std::expected<std::string, std::string> account_currency(HttpMetaAds& meta, const std::string& account_id) {
+std::expected<std::string, std::string> account_currency(MetaAdsApi& meta, const std::string& account_id) {
   auto answer = meta.request("GET", "/" + account_id, {{"fields", "currency"}});
   if (!answer) return std::unexpected(answer.error());
   const std::string invalid = "Meta no devolvió una moneda ISO válida para la cuenta";

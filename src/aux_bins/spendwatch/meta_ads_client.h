@@ -14,7 +14,6 @@
 
 namespace spendwatch {
 
-inline constexpr const char* kGraphApiVersion = "v21.0";
 inline constexpr const char* kNotConnected =
     "Meta no está conectado (falta el token de acceso). Conectá Meta Ads/Social desde Halvora primero.";
 
@@ -24,39 +23,45 @@ using GraphParams = std::vector<std::pair<std::string, std::string>>;
 // A Graph answer or a one-line Spanish error text.
 using GraphResult = std::expected<nlohmann::json, std::string>;
 
-class HttpMetaAds {
+// What every report and change asks of Meta; tests put a fake behind it.
+class MetaAdsApi {
+ public:
+  virtual ~MetaAdsApi() = default;
+  // One Graph call: method "GET" or "POST", a path that begins with "/"
+  // ("/me/adaccounts", "/{id}/insights"), parameters in order. Error texts
+  // never hold the URL or the token.
+  virtual GraphResult request(std::string_view method, std::string_view path, const GraphParams& params) = 0;
+};
+
+class HttpMetaAds final : public MetaAdsApi {
  public:
   // The token is the one read at start-up; it never changes afterwards.
   explicit HttpMetaAds(std::optional<std::string> token);
 
-  // One Graph call: method "GET" or "POST", a path that begins with "/"
-  // ("/me/adaccounts", "/{id}/insights"), parameters in order. The access
-  // token is appended as the last query pair; POST sends its parameters in
-  // the query string with an empty body. Error texts never hold the URL or
-  // the token.
-  GraphResult request(std::string_view method, std::string_view path, const GraphParams& params);
-
-  [[nodiscard]] bool connected() const { return token_.has_value(); }
+  // The access token is appended as the last query pair; POST sends its
+  // parameters in the query string with an empty body.
+  GraphResult request(std::string_view method, std::string_view path, const GraphParams& params) override;
 
  private:
   std::optional<std::string> token_;
-  std::expected<std::string, std::string> base_url_;  // refused base URLs fail every call
+  std::optional<std::string> root_;  // "{base}/v21.0"; nothing when the base URL setting is refused
   platform::HttpClient http_;
 };
 
 // Maps one HTTP answer to a JSON value or an error text: empty bodies, bodies
-// that are not JSON, Graph error objects (prefixed for 401/403).
+// that are not JSON, Graph error objects (prefixed for 401/403). JSON without
+// an error object is data whatever the status.
 GraphResult extract_data(std::string_view body, std::uint16_t status);
 
 // GET /{campaign} with fields id,name,status,effective_status,daily_budget,account_id.
-GraphResult fetch_campaign_snapshot(HttpMetaAds& meta, const std::string& campaign_id);
+GraphResult fetch_campaign_snapshot(MetaAdsApi& meta, const std::string& campaign_id);
 
 // GET /{campaign}/insights over [since, until] ("YYYY-MM-DD"); with `daily`
 // one row per day ("time_increment" = "1").
-GraphResult fetch_insights_period(HttpMetaAds& meta, const std::string& campaign_id,
+GraphResult fetch_insights_period(MetaAdsApi& meta, const std::string& campaign_id,
                                   const std::string& since, const std::string& until, bool daily);
 
 // The account's currency as three upper-case ASCII letters; `account_id` is in "act_" form.
-std::expected<std::string, std::string> account_currency(HttpMetaAds& meta, const std::string& account_id);
+std::expected<std::string, std::string> account_currency(MetaAdsApi& meta, const std::string& account_id);
 
 }  // namespace spendwatch

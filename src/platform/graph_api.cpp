@@ -1,0 +1,131 @@
+#include "platform/graph_api.h"
+
+#include <cstdlib>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "mcp/json_line_parser.h"
+#include "mcp/utf8.h"
+
+namespace platform::graph {
+namespace {
+
+std::string_view strip_trailing_slashes(std::string_view text) {
+  while (!text.empty() && text.back() == '/') text.remove_suffix(1);
+  return text;
+}
+
+bool starts_with_ci(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// The authority of an http:// URL must be exactly a loopback host with an
+// optional numeric port: no user info, nothing that could hide another host.
+bool is_loopback_authority(std::string_view rest) {
+  std::size_t end = rest.find_first_of("/?#");
+  std::string_view authority = rest.substr(0, end);
+  std::string_view host = authority;
+  std::string_view port;
+  if (authority.starts_with("[::1]")) {
+    host = authority.substr(0, 5);
+    port = authority.substr(5);
+  } else if (auto colon = authority.find(':'); colon != std::string_view::npos) {
+    host = authority.substr(0, colon);
+    port = authority.substr(colon);
+  }
+  if (!port.empty()) {
+    if (port.front() != ':' || port.size() < 2 || port.size() > 6) return false;
+    for (char c : port.substr(1)) {
+      if (c < '0' || c > '9') return false;
+    }
+  }
+  std::string lowered(host);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lowered == "127.0.0.1" || lowered == "localhost" || lowered == "[::1]";
+}
+
+Failure failure_of(const HttpFailure& failure) {
+  switch (failure.kind) {
+    case HttpFailureKind::connect: return {FailureKind::connect, 0, failure.description};
+    case HttpFailureKind::body_broke_off: return {FailureKind::body_broke_off, 0, failure.description};
+    case HttpFailureKind::too_large: return {FailureKind::too_large, 0, std::nullopt};
+    case HttpFailureKind::stalled: return {FailureKind::stalled, 0, std::nullopt};
+  }
+  return {FailureKind::connect, 0, failure.description};
+}
+
+}  // namespace
+
+std::optional<std::string> checked_base_url(std::string_view value) {
+  std::string_view base = strip_trailing_slashes(value);
+  bool ok = false;
+  if (starts_with_ci(base, "https://")) {
+    std::string_view rest = base.substr(8);
+    ok = !rest.empty() && rest.find_first_of(" \t\r\n@\\") == std::string_view::npos;
+  } else if (starts_with_ci(base, "http://")) {
+    std::string_view rest = base.substr(7);
+    ok = rest.find_first_of(" \t\r\n@\\") == std::string_view::npos && is_loopback_authority(rest);
+  }
+  if (!ok) return std::nullopt;
+  return std::string(base);
+}
+
+std::optional<std::string> versioned_root() {
+  const char* value = std::getenv(kBaseUrlVariable);
+  auto base = value == nullptr || value[0] == '\0' ? std::optional<std::string>(kDefaultBaseUrl)
+                                                    : checked_base_url(value);
+  if (!base) return std::nullopt;
+  return *base + "/" + std::string(kApiVersion);
+}
+
+std::string web_base_url(const char* variable, const char* default_value) {
+  const char* value = std::getenv(variable);
+  if (value == nullptr || value[0] == '\0') return default_value;
+  return std::string(strip_trailing_slashes(value));
+}
+
+std::expected<nlohmann::json, Failure> decode_answer(std::string_view body, std::uint16_t status,
+                                                     NonSuccessJson rule) {
+  const bool success = status >= 200 && status <= 299;
+  if (mcp::trim_unicode_white_space(body).empty()) {
+    if (success) return nlohmann::json(nullptr);
+    return std::unexpected(Failure{FailureKind::empty_body, status, std::nullopt});
+  }
+  auto parsed = mcp::parse_json(body);
+  if (!parsed) return std::unexpected(Failure{FailureKind::not_json, status, std::nullopt});
+  if (parsed->is_object()) {
+    auto error = parsed->find("error");
+    if (error != parsed->end()) {
+      Failure failure{FailureKind::graph_error, status, std::nullopt};
+      if (error->is_object()) {
+        auto message = error->find("message");
+        if (message != error->end() && message->is_string()) failure.detail = message->get<std::string>();
+      }
+      return std::unexpected(std::move(failure));
+    }
+  }
+  if (!success && rule == NonSuccessJson::failure) {
+    return std::unexpected(Failure{FailureKind::http_status, status, std::nullopt});
+  }
+  return std::move(*parsed);
+}
+
+std::expected<nlohmann::json, Failure> exchange(HttpClient& http, const HttpRequest& request,
+                                                NonSuccessJson rule) {
+  auto response = http.perform(request);
+  if (!response) return std::unexpected(failure_of(response.error()));
+  long status = response->status;
+  if (status < 0 || status > std::numeric_limits<std::uint16_t>::max()) status = 0;
+  return decode_answer(mcp::utf8_lossy(response->body), static_cast<std::uint16_t>(status), rule);
+}
+
+}  // namespace platform::graph

@@ -1,0 +1,72 @@
+#pragma once
+// The Meta Graph API as both Meta clients reach it: where it lives, the one
+// API version, and how one exchange's answer is read. What each client sends,
+// and how it words a failure for its users, stays with that client.
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/http_client.h"
+
+namespace platform::graph {
+
+inline constexpr std::string_view kApiVersion = "v21.0";
+
+// Tests and local set-ups point the Meta servers at a stand-in through this
+// variable.
+inline constexpr const char* kBaseUrlVariable = "HALVORA_GRAPH_API_BASE_URL";
+inline constexpr const char* kDefaultBaseUrl = "https://graph.facebook.com";
+
+// Access tokens travel in Graph URLs, so only https:// bases are accepted, or
+// http:// to a loopback host (127.0.0.1, localhost, [::1]) for stand-ins.
+// The result has no trailing "/"; nothing when the value is refused.
+std::optional<std::string> checked_base_url(std::string_view value);
+
+// "{base}/v21.0": the variable's base URL, or the default when it is unset or
+// empty; nothing when the variable holds a refused URL.
+std::optional<std::string> versioned_root();
+
+// A web base URL setting (the fallback links of posts): the variable's value
+// without trailing "/", or the default when unset or empty.
+std::string web_base_url(const char* variable, const char* default_value);
+
+enum class FailureKind {
+  connect,         // no answer arrived
+  body_broke_off,  // a status line arrived, then reading the body failed
+  too_large,       // the body passed platform::kMaxResponseBody
+  stalled,         // no byte moved for platform::network_stall_seconds()
+  empty_body,      // white space only, status not 2xx
+  not_json,        // the body is not one JSON value
+  graph_error,     // an object with an "error" member, whatever the status
+  http_status,     // JSON without "error" and a status that is not 2xx (see NonSuccessJson)
+};
+
+// Why a Graph exchange gave no value, in no language: each client words it.
+struct Failure {
+  FailureKind kind = FailureKind::connect;
+  std::uint16_t status = 0;  // the answer's status; 0 when none arrived
+  // connect, body_broke_off: the HTTP client's description (never the URL).
+  // graph_error: the error's "message" when it is a JSON string.
+  std::optional<std::string> detail;
+};
+
+// The two clients part on one rule: whether a JSON answer without an "error"
+// member but with a status outside 200–299 is data or a failure.
+enum class NonSuccessJson { data, failure };
+
+// Reads one answer: a white-space-only body is JSON null on 2xx; a Graph error
+// object wins over any status (Meta sometimes sends it with 200).
+std::expected<nlohmann::json, Failure> decode_answer(std::string_view body, std::uint16_t status,
+                                                     NonSuccessJson rule);
+
+// One exchange under the shared call policy, its answer decoded: the body is
+// read as UTF-8 with invalid sequences replaced, and a status outside 16 bits
+// counts as 0.
+std::expected<nlohmann::json, Failure> exchange(HttpClient& http, const HttpRequest& request,
+                                                NonSuccessJson rule);
+
+}  // namespace platform::graph
