@@ -9,6 +9,8 @@
 #include "mcp/json_write.h"
 #include "media_type.h"
 #include "recent_posts.h"
+#include "targets.h"
+#include "fake_meta_social.h"
 
 namespace {
 
@@ -173,3 +175,58 @@ TEST(PostdeckRecentPosts, SortIsDescendingByteOrderAndStable) {
 }
 
 }  // namespace
+
+namespace postdeck_targets {
+
+using postdeck::Platform;
+using postdeck::testing::FakeMetaSocial;
+
+std::string listed(const std::vector<postdeck::Target>& targets) {
+  std::string out;
+  for (const auto& t : targets) {
+    out += t.id + "|" + t.label + "|" + t.page_access_token + "|" + postdeck::platform_word(t.platform) + ";";
+  }
+  return out;
+}
+
+TEST(PostdeckTargets, OneAccountsCallPagesThenTheirInstagramAccounts) {
+  FakeMetaSocial graph;
+  graph.answers.push_back(json_of(R"({"data":[
+      {"id":"1","name":"Café","access_token":"P1","instagram_business_account":{"id":"ig1"}},
+      {"id":"2","name":"Dos","access_token":"P2","instagram_business_account":{"id":"ig2","username":"dos"}},
+      {"id":"3","name":"Tres","access_token":"P3","instagram_business_account":null}]})"));
+  auto targets = postdeck::list_targets(graph);
+  ASSERT_TRUE(targets.has_value()) << targets.error();
+  EXPECT_EQ(listed(*targets),
+            "1|Café|P1|facebook;ig1|Instagram · Café|P1|instagram;2|Dos|P2|facebook;ig2|@dos|P2|instagram;"
+            "3|Tres|P3|facebook;");
+  ASSERT_EQ(graph.calls.size(), 1u);
+  EXPECT_EQ(graph.calls[0].method, "GET");
+  EXPECT_EQ(graph.calls[0].path, "/me/accounts");
+  // no token of its own: the client appends the user token; no limit, no paging
+  EXPECT_EQ(graph.calls[0].params,
+            (postdeck::Params{{"fields", "id,name,access_token,instagram_business_account{id,username}"}}));
+}
+
+TEST(PostdeckTargets, EmptyAnswersFailuresAndUndecodableAccounts) {
+  struct Case {
+    postdeck::GraphResult answer;
+    const char* expected;  // listed targets, or "error: {text}"
+  };
+  const Case cases[] = {
+      {json_of("{}"), ""},
+      {json_of(R"({"data":[]})"), ""},
+      {std::unexpected(std::string("token inválido, expirado o sin permisos: x")),
+       "error: token inválido, expirado o sin permisos: x"},
+      {json_of(R"({"data":[{"id":"1","name":"P"}]})"),
+       "error: respuesta inesperada al listar cuentas de Meta: missing field `access_token`"},
+  };
+  for (const auto& c : cases) {
+    FakeMetaSocial graph;
+    graph.answers.push_back(c.answer);
+    auto targets = postdeck::list_targets(graph);
+    EXPECT_EQ(targets ? listed(*targets) : "error: " + targets.error(), c.expected);
+  }
+}
+
+}  // namespace postdeck_targets

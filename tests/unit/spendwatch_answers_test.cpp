@@ -11,6 +11,7 @@
 #include "aux_bins/spendwatch/labels.h"
 #include "aux_bins/spendwatch/meta_ads_client.h"
 #include "aux_bins/spendwatch/numbers.h"
+#include "fake_meta_ads.h"
 
 namespace spendwatch {
 namespace {
@@ -242,6 +243,51 @@ TEST(StatusLabels, CampaignStatusPrefersEffectiveStatus) {
   EXPECT_EQ(campaign_status(json::parse(R"({"status":"PAUSED","effective_status":3})")), "PAUSED");
   EXPECT_EQ(campaign_status(json::parse(R"({"status":null})")), "UNKNOWN");
   EXPECT_EQ(campaign_status(json(nullptr)), "UNKNOWN");
+}
+
+// The three reads every report shares, against a scripted client: the calls
+// they make and what they make of the answers.
+TEST(SharedReads, SnapshotAndInsightsAskForExactlyTheirFields) {
+  testing::FakeMetaAds meta;
+  meta.answers = {json{{"id", "42"}}, json{{"data", json::array()}}, json{{"data", json::array()}},
+                  std::unexpected(std::string("Unsupported get request."))};
+  EXPECT_EQ(fetch_campaign_snapshot(meta, "42").value(), json({{"id", "42"}}));
+  EXPECT_TRUE(fetch_insights_period(meta, "42", "2024-02-01", "2024-03-01", false).has_value());
+  EXPECT_TRUE(fetch_insights_period(meta, "42", "2024-02-01", "2024-03-01", true).has_value());
+  EXPECT_EQ(fetch_campaign_snapshot(meta, "42").error(), "Unsupported get request.");  // passed on unchanged
+
+  const std::string fields =
+      "date_start,date_stop,spend,impressions,clicks,actions,action_values,conversion_values,purchase_roas";
+  const std::string range = R"({"since":"2024-02-01","until":"2024-03-01"})";
+  ASSERT_EQ(meta.calls.size(), 4u);
+  for (const auto& call : meta.calls) EXPECT_EQ(call.method, "GET");
+  EXPECT_EQ(meta.calls[0].path, "/42");
+  EXPECT_EQ(meta.calls[0].params, (GraphParams{{"fields", "id,name,status,effective_status,daily_budget,account_id"}}));
+  EXPECT_EQ(meta.calls[1].path, "/42/insights");
+  EXPECT_EQ(meta.calls[1].params, (GraphParams{{"fields", fields}, {"time_range", range}}));
+  EXPECT_EQ(meta.calls[2].params, (GraphParams{{"fields", fields}, {"time_range", range}, {"time_increment", "1"}}));
+}
+
+TEST(SharedReads, AccountCurrencyIsThreeLettersUpperCased) {
+  const char* invalid = "Meta no devolvió una moneda ISO válida para la cuenta";
+  const std::pair<const char*, std::string> cases[] = {
+      {R"({"currency":" usd "})", "USD"},  {R"({"currency":"JPY"})", "JPY"},   {R"({"currency":"US"})", invalid},
+      {R"({"currency":"U5D"})", invalid},  {R"({"currency":"USDX"})", invalid}, {R"({"currency":840})", invalid},
+      {R"({"id":"act_1"})", invalid},      {"[]", invalid},
+  };
+  for (const auto& [answer, expected] : cases) {
+    SCOPED_TRACE(answer);
+    testing::FakeMetaAds meta;
+    meta.answers.push_back(json::parse(answer));
+    auto got = account_currency(meta, "act_1");
+    EXPECT_EQ(got ? *got : got.error(), expected);
+    ASSERT_EQ(meta.calls.size(), 1u);
+    EXPECT_EQ(meta.calls[0].path, "/act_1");
+    EXPECT_EQ(meta.calls[0].params, (GraphParams{{"fields", "currency"}}));
+  }
+  testing::FakeMetaAds failing;
+  failing.answers.push_back(std::unexpected(std::string("Unsupported get request.")));
+  EXPECT_EQ(account_currency(failing, "act_1").error(), "Unsupported get request.");
 }
 
 }  // namespace
