@@ -26,7 +26,7 @@ inline constexpr const char* kDefaultBaseUrl = "https://graph.facebook.com";
 // The result has no trailing "/"; nothing when the value is refused.
 std::optional<std::string> checked_base_url(std::string_view value);
 
-// "{base}/v21.0": the variable's base URL, or the default when it is unset or
+// "{base}/{kApiVersion}": the variable's base URL, or the default when it is unset or
 // empty; nothing when the variable holds a refused URL.
 std::optional<std::string> versioned_root();
 

@@ -14,7 +14,7 @@ namespace platform {
 bool is_identifier_char(char c);
 
 // "." and "..": made of identifier characters, yet as a path segment they
-// would step to another Graph endpoint ("/v21.0/../insights" is "/insights").
+// would step to another Graph endpoint ("/{version}/../insights" is "/insights").
 inline bool is_dot_segment(std::string_view id) { return id == "." || id == ".."; }
 
 // Not empty, made only of identifier characters, and not a dot segment: text

@@ -55,7 +55,7 @@ class HttpMetaSocial final : public MetaSocialApi {
   GraphResult send(const platform::HttpRequest& request);
 
   std::optional<std::string> user_token_;
-  std::optional<std::string> root_;  // "{base}/v21.0"; nothing when the base URL setting is refused
+  std::optional<std::string> root_;  // the base URL and API version; nothing when the base URL setting is refused
   platform::HttpClient http_;
 };
 

@@ -44,7 +44,7 @@ class HttpMetaAds final : public MetaAdsApi {
 
  private:
   std::optional<std::string> token_;
-  std::optional<std::string> root_;  // "{base}/v21.0"; nothing when the base URL setting is refused
+  std::optional<std::string> root_;  // the base URL and API version; nothing when the base URL setting is refused
   platform::HttpClient http_;
 };
 
