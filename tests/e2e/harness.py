@@ -1,12 +1,10 @@
 """Runs the real server binaries over pipes for end-to-end tests."""
-import io
 import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -120,92 +118,3 @@ class ServerTest(unittest.TestCase):
         out = self.run_lines([call(1, tool, arguments)], name=name, cwd=cwd)
         self.assertEqual(len(out), 1, out)
         return tool_text(out[0])
-
-
-# When HALVORA_E2E_CAPTURE_DIR names a directory, every byte that one of our
-# programs writes to standard output or standard error is also appended to a
-# file there (one file per process and stream), whoever started it: run(),
-# transcripts, or a test's own subprocess.Popen. The test still reads the
-# same bytes from its pipes.
-CAPTURE_DIR = os.environ.get("HALVORA_E2E_CAPTURE_DIR")
-
-
-def _is_our_program(args):
-    first = args if isinstance(args, (str, bytes, os.PathLike)) else (args[0] if args else "")
-    first = os.fsdecode(first)
-    try:
-        return os.path.dirname(os.path.realpath(first)) == os.path.realpath(BIN_DIR)
-    except OSError:
-        return False
-
-
-class _CapturingPopen(subprocess.Popen):
-    """Popen that tees our programs' output into CAPTURE_DIR."""
-
-    def __init__(self, args, *rest, **kwargs):
-        capture = CAPTURE_DIR and _is_our_program(args)
-        if not capture:
-            super().__init__(args, *rest, **kwargs)
-            return
-        # Streams the test does not read are captured all the same.
-        inherit = {}
-        for stream in ("stdout", "stderr"):
-            if kwargs.get(stream) in (None, subprocess.DEVNULL):
-                inherit[stream] = kwargs.get(stream)
-                kwargs[stream] = subprocess.PIPE
-        super().__init__(args, *rest, **kwargs)
-        self._capture_threads = []
-        for stream in ("stdout", "stderr"):
-            original = getattr(self, stream)
-            if original is None:  # stderr=STDOUT, or a file the test chose
-                continue
-            path = os.path.join(CAPTURE_DIR, "%d-%d.%s" % (os.getpid(), self.pid, stream))
-            forward_fd = None
-            if stream in inherit:
-                forward_fd = None if inherit[stream] == subprocess.DEVNULL else (1 if stream == "stdout" else 2)
-                setattr(self, stream, None)
-                reader = None
-            else:
-                read_fd, write_fd = os.pipe()
-                forward_fd = write_fd
-                reader = os.fdopen(read_fd, "rb")
-                if isinstance(original, io.TextIOWrapper):
-                    reader = io.TextIOWrapper(reader, encoding=original.encoding, errors=original.errors)
-                setattr(self, stream, reader)
-            thread = threading.Thread(target=_tee, args=(original, path, forward_fd, stream not in inherit),
-                                      daemon=True)
-            thread.start()
-            self._capture_threads.append(thread)
-
-
-def _tee(source, path, forward_fd, close_forward):
-    """Copies the child's pipe to the capture file and on to the test. When
-    the test closes its end, the child's pipe is closed too, so the child
-    sees its next write fail as it would have without the copy."""
-    source_fd = source.fileno()
-    with open(path, "ab") as capture:
-        while True:
-            try:
-                data = os.read(source_fd, 65536)
-            except OSError:
-                break
-            if not data:
-                break
-            capture.write(data)
-            capture.flush()
-            if forward_fd is None:
-                continue
-            try:
-                while data:
-                    data = data[os.write(forward_fd, data):]
-            except OSError:
-                break
-    source.close()
-    if forward_fd is not None and close_forward:
-        os.close(forward_fd)
-
-
-if CAPTURE_DIR:
-    os.makedirs(CAPTURE_DIR, exist_ok=True)
-    subprocess.Popen = _CapturingPopen
-

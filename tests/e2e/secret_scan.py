@@ -3,10 +3,15 @@
 tokens and scans every byte that any of our programs wrote to standard output
 or standard error for them. Any hit fails, and so does a suite that fails.
 
+The suites run unchanged against a folder of wrapper scripts, one per program,
+each of which runs the real program with both of its streams copied into a
+capture folder on their way to the test.
+
     HALVORA_BIN_DIR=build/bin python3 secret_scan.py [module ...]
 """
 import glob
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -52,6 +57,27 @@ def run_control(env):
     subprocess.run([sys.executable, "-c", code], cwd=HERE, env=env, check=True)
 
 
+WRAPPER = """#!{bash}
+# Runs {program} with both streams also copied to the capture folder. Absolute
+# paths only: a test may run the program with any PATH, or none.
+exec {program} "$@" \\
+  > >(exec {tee} -a {capture}/$$.stdout) \\
+  2> >(exec {tee} -a {capture}/$$.stderr >&2)
+"""
+
+
+def write_wrappers(bin_dir, wrapper_dir, capture_dir):
+    for name in sorted(os.listdir(bin_dir)):
+        program = os.path.join(os.path.abspath(bin_dir), name)
+        if not (os.path.isfile(program) and os.access(program, os.X_OK)):
+            continue
+        path = os.path.join(wrapper_dir, name)
+        with open(path, "w") as f:
+            f.write(WRAPPER.format(bash=shutil.which("bash"), tee=shlex.quote(shutil.which("tee")),
+                                   program=shlex.quote(program), capture=shlex.quote(capture_dir)))
+        os.chmod(path, 0o755)
+
+
 def scan(capture_dir, needles):
     """{needle: [file names holding it]} over every captured stream."""
     hits = {needle: [] for needle in needles}
@@ -66,8 +92,11 @@ def scan(capture_dir, needles):
 
 def main(argv):
     capture_dir = tempfile.mkdtemp(prefix="halvora-scan-")
+    wrapper_dir = tempfile.mkdtemp(prefix="halvora-scan-bin-")
     try:
-        env = dict(os.environ, HALVORA_E2E_CAPTURE_DIR=capture_dir, **TOKENS)
+        bin_dir = os.environ.get("HALVORA_BIN_DIR", os.path.join(HERE, "..", "..", "build", "bin"))
+        write_wrappers(bin_dir, wrapper_dir, capture_dir)
+        env = dict(os.environ, HALVORA_BIN_DIR=wrapper_dir, **TOKENS)
         failed = []
         for module in argv or suites():
             print("== " + module, flush=True)
@@ -100,6 +129,7 @@ def main(argv):
         return 0 if ok else 1
     finally:
         shutil.rmtree(capture_dir, ignore_errors=True)
+        shutil.rmtree(wrapper_dir, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@ import unittest
 from dataclasses import dataclass
 
 import harness
+import texts
 from stub_http import Reply, StubServer
 
 USER_TOKEN = harness.test_secret("HALVORA_TEST_META_USER_TOKEN", "USER-TOKEN-7f3a")
@@ -18,8 +19,7 @@ SECRETS = (USER_TOKEN, PAGE_TOKEN, PAGE2_TOKEN)
 ACCOUNTS = "/v21.0/me/accounts"
 ACCOUNT_FIELDS = "id,name,access_token,instagram_business_account{id,username}"
 
-NOT_CONNECTED = ("Meta Social no está conectado (falta el token de acceso). "
-                 "Conectá Meta Social desde Halvora primero.")
+NOT_CONNECTED = texts.POSTDECK_NOT_CONNECTED
 USED = "esta aprobación ya fue usada, cancelada o expiró; prepará la publicación de nuevo"
 IG_NEEDS_URL = ("Instagram necesita una dirección pública de la imagen; el archivo local solo se puede "
                 "publicar en Facebook por ahora")

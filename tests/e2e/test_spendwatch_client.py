@@ -8,12 +8,12 @@ import subprocess
 import unittest
 
 import harness
+import texts
 from stub_http import Reply, StubServer
 
 TOKEN = "EAAB tok+en/=&?"  # characters that form encoding must escape
 ENCODED_TOKEN = "EAAB+tok%2Ben%2F%3D%26%3F"
-NOT_CONNECTED = ("Meta no está conectado (falta el token de acceso). "
-                 "Conectá Meta Ads/Social desde Halvora primero.")
+NOT_CONNECTED = texts.SPENDWATCH_NOT_CONNECTED
 INSIGHT_FIELDS = ("date_start%2Cdate_stop%2Cspend%2Cimpressions%2Cclicks%2Cactions%2Caction_values"
                   "%2Cconversion_values%2Cpurchase_roas")
 

@@ -5,11 +5,11 @@ test_spendwatch_guarded_chains.py)."""
 import unittest
 
 import harness
+import texts
 from stub_http import StubServer
 
 TOKEN = harness.test_secret("HALVORA_TEST_META_USER_TOKEN", "tok-guarded-SECRET")
-NOT_CONNECTED = ("Meta no está conectado (falta el token de acceso). "
-                 "Conectá Meta Ads/Social desde Halvora primero.")
+NOT_CONNECTED = texts.SPENDWATCH_NOT_CONNECTED
 FOOTER = "\n\nrequires_confirmation: true\nwould_change: false\n"
 
 

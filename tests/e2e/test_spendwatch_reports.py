@@ -6,11 +6,11 @@ import datetime
 import unittest
 
 import harness
+import texts
 from stub_http import StubServer
 
 TOKEN = "EAAB-secret-token-42"
-NOT_CONNECTED = ("Meta no está conectado (falta el token de acceso). "
-                 "Conectá Meta Ads/Social desde Halvora primero.")
+NOT_CONNECTED = texts.SPENDWATCH_NOT_CONNECTED
 CAMPAIGN_LIST_QUERY = ("fields=id%2Cname%2Cstatus%2Ceffective_status%2Cobjective%2Cdaily_budget%2Clifetime_budget"
                        "%2Cstart_time%2Cstop_time&effective_status=%5B%27ACTIVE%27%2C%27PAUSED%27%5D")
 
