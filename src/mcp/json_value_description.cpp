@@ -4,13 +4,15 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/ascii.h"
+
 namespace mcp {
 namespace {
 
 // Text as a debugging view shows it: quotes, backslashes and control
 // characters escaped, everything else as is.
 std::string quoted(const std::string& text) {
-  static constexpr char kHex[] = "0123456789abcdef";
+  const char* kHex = base::kLowerHexDigits;
   std::string out = "\"";
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);

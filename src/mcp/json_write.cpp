@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "base/ascii.h"
 #include "mcp/utf8.h"
 
 namespace mcp {
@@ -77,7 +78,7 @@ void write_string(std::string& out, const std::string& text) {
     out += json(text).dump(-1, ' ', false, kReplaceInvalidUtf8);
     return;
   }
-  static constexpr char kHex[] = "0123456789abcdef";
+  const char* kHex = base::kLowerHexDigits;
   out += '"';
   std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {

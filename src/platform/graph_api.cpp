@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
 #include "mcp/json_line_parser.h"
 #include "mcp/utf8.h"
 
@@ -14,16 +15,6 @@ namespace {
 std::string_view strip_trailing_slashes(std::string_view text) {
   while (!text.empty() && text.back() == '/') text.remove_suffix(1);
   return text;
-}
-
-bool starts_with_ci(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
 }
 
 // The authority of an http:// URL must be exactly a loopback host with an
@@ -43,13 +34,10 @@ bool is_loopback_authority(std::string_view rest) {
   if (!port.empty()) {
     if (port.front() != ':' || port.size() < 2 || port.size() > 6) return false;
     for (char c : port.substr(1)) {
-      if (c < '0' || c > '9') return false;
+      if (!base::is_ascii_digit(c)) return false;
     }
   }
-  std::string lowered(host);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  std::string lowered = base::ascii_lowercase(host);
   return lowered == "127.0.0.1" || lowered == "localhost" || lowered == "[::1]";
 }
 
@@ -66,25 +54,25 @@ Failure failure_of(const HttpFailure& failure) {
 }  // namespace
 
 std::optional<std::string> checked_base_url(std::string_view value) {
-  std::string_view base = strip_trailing_slashes(value);
+  std::string_view url = strip_trailing_slashes(value);
   bool ok = false;
-  if (starts_with_ci(base, "https://")) {
-    std::string_view rest = base.substr(8);
+  if (base::starts_with_ignoring_ascii_case(url, "https://")) {
+    std::string_view rest = url.substr(8);
     ok = !rest.empty() && rest.find_first_of(" \t\r\n@\\") == std::string_view::npos;
-  } else if (starts_with_ci(base, "http://")) {
-    std::string_view rest = base.substr(7);
+  } else if (base::starts_with_ignoring_ascii_case(url, "http://")) {
+    std::string_view rest = url.substr(7);
     ok = rest.find_first_of(" \t\r\n@\\") == std::string_view::npos && is_loopback_authority(rest);
   }
   if (!ok) return std::nullopt;
-  return std::string(base);
+  return std::string(url);
 }
 
 std::optional<std::string> versioned_root() {
   const char* value = std::getenv(kBaseUrlVariable);
-  auto base = value == nullptr || value[0] == '\0' ? std::optional<std::string>(kDefaultBaseUrl)
-                                                    : checked_base_url(value);
-  if (!base) return std::nullopt;
-  return *base + "/" + std::string(kApiVersion);
+  auto url = value == nullptr || value[0] == '\0' ? std::optional<std::string>(kDefaultBaseUrl)
+                                                   : checked_base_url(value);
+  if (!url) return std::nullopt;
+  return *url + "/" + std::string(kApiVersion);
 }
 
 std::string web_base_url(const char* variable, const char* default_value) {

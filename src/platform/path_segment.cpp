@@ -1,10 +1,11 @@
 #include "platform/path_segment.h"
 
+#include "base/ascii.h"
+
 namespace platform {
 
 bool is_identifier_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == ':';
+  return base::is_ascii_alnum(c) || c == '-' || c == '.' || c == '_' || c == ':';
 }
 
 bool is_identifier(std::string_view text) {
@@ -17,17 +18,13 @@ bool is_identifier(std::string_view text) {
 
 std::optional<PathSegment> PathSegment::encode(std::string_view id) {
   if (is_dot_segment(id)) return std::nullopt;
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string segment;
   segment.reserve(id.size());
   for (char c : id) {
     if (is_identifier_char(c)) {
       segment += c;
     } else {
-      auto byte = static_cast<unsigned char>(c);
-      segment += '%';
-      segment += kHex[byte >> 4];
-      segment += kHex[byte & 0x0F];
+      base::append_percent_encoded(segment, static_cast<unsigned char>(c));
     }
   }
   return PathSegment(std::move(segment));

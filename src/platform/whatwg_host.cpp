@@ -3,6 +3,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/ascii.h"
+
 namespace platform {
 namespace {
 
@@ -11,7 +13,7 @@ constexpr const char* kInvalidIpv6 = "invalid IPv6 address";
 constexpr const char* kInvalidDomainCharacter = "invalid domain character";
 constexpr const char* kInvalidInternationalDomain = "invalid international domain name";
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using base::is_ascii_digit;
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -107,7 +109,7 @@ std::expected<std::string, std::string> ascii_domain(std::string_view domain) {
   for (char ch : domain) {
     auto c = static_cast<unsigned char>(ch);
     if (c >= 0x80) return std::unexpected(kInvalidInternationalDomain);
-    ascii.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : ch);
+    ascii.push_back(base::to_ascii_lower(ch));
   }
   for (std::string_view label : split_on_dots(ascii)) {
     if (label.starts_with("xn--")) return std::unexpected(kInvalidInternationalDomain);
@@ -121,15 +123,12 @@ std::expected<std::string, std::string> ascii_domain(std::string_view domain) {
 }
 
 std::expected<std::string, std::string> parse_opaque_host(std::string_view input) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (char ch : input) {
     auto c = static_cast<unsigned char>(ch);
     if (is_forbidden_host_code_point(c)) return std::unexpected(kInvalidDomainCharacter);
     if (c < 0x20 || c > 0x7E) {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0x0F]);
+      base::append_percent_encoded(out, c);
     } else {
       out.push_back(ch);
     }
@@ -262,7 +261,7 @@ std::string serialize_ipv6(const std::array<std::uint16_t, 8>& address) {
     }
     i = j == i ? i + 1 : j;
   }
-  static constexpr char kHex[] = "0123456789abcdef";
+  const char* kHex = base::kLowerHexDigits;
   std::string out;
   bool ignore_zero = false;
   for (std::size_t i = 0; i < 8; ++i) {

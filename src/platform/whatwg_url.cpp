@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "base/ascii.h"
 #include "platform/whatwg_host.h"
 
 namespace platform {
@@ -40,22 +41,19 @@ bool in_userinfo_set(unsigned char c) {
 using EncodeSet = bool (*)(unsigned char);
 
 void append_encoded(std::string& out, char ch, EncodeSet in_set) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   auto c = static_cast<unsigned char>(ch);
   if (!in_set(c)) {
     out.push_back(ch);
     return;
   }
-  out.push_back('%');
-  out.push_back(kHex[c >> 4]);
-  out.push_back(kHex[c & 0x0F]);
+  base::append_percent_encoded(out, c);
 }
 
 // ---- small predicates of the standard ----
 
-bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
-char to_lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
+using base::is_ascii_alpha;
+using base::is_ascii_digit;
+char to_lower(int c) { return base::to_ascii_lower(static_cast<char>(c)); }
 
 bool is_special_scheme(std::string_view scheme) {
   return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
