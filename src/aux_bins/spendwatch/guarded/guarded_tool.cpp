@@ -1,0 +1,45 @@
+#include "aux_bins/spendwatch/guarded/guarded_tool.h"
+
+#include <nlohmann/json.hpp>
+
+#include "mcp/tool_result.h"
+
+namespace spendwatch {
+
+nlohmann::json guarded_answer(const std::expected<std::string, std::string>& preview_or_error, bool confirmed,
+                              const std::function<WriteOutcome()>& apply) {
+  if (!preview_or_error) return mcp::text_error(preview_or_error.error());
+  if (!confirmed) return mcp::text_result(*preview_or_error);
+  WriteOutcome outcome = apply();
+  return outcome ? mcp::text_result(std::move(*outcome)) : mcp::text_error(std::move(outcome.error()));
+}
+
+std::string join_lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    if (&line != &lines.front()) text += '\n';
+    text += line;
+  }
+  return text;
+}
+
+std::string join_list(const std::vector<std::string>& items, std::string_view empty_text) {
+  if (items.empty()) return std::string(empty_text);
+  std::string text;
+  for (const std::string& item : items) {
+    if (!text.empty()) text += ", ";
+    text += item;
+  }
+  return text;
+}
+
+std::string preview_footer(std::string_view instruction) {
+  return "\n\nrequires_confirmation: true\nwould_change: false\n" + std::string(instruction);
+}
+
+std::string resend_instruction(std::string_view applying_tool) {
+  return "Nada se envió a Meta. Después de aprobación humana explícita, llamá " + std::string(applying_tool) +
+         " otra vez con estos mismos campos y confirm=true.";
+}
+
+}  // namespace spendwatch

@@ -1,0 +1,69 @@
+#pragma once
+// The two-step rule that every guarded write follows, written once:
+//
+//  1. The inputs are read exactly as the applying call reads them; the first
+//     error is the answer (text_error), in both steps.
+//  2. Without "confirm": true the answer is the preview (text_result). No
+//     Graph call is made, so a preview works without a token. Preview-only
+//     tools stop here whatever "confirm" holds.
+//  3. With it, the write runs and the answer is its final text or the error
+//     text that ended it. Nothing is kept between the two calls: the
+//     confirmed call carries every field again and is read again from scratch.
+//
+// Each write then checks what Meta reports as its tool prescribes (read-back
+// and compare, success flag and read-back, or returned ids only).
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "aux_bins/spendwatch/input/arguments.h"
+
+namespace spendwatch {
+
+class HttpMetaAds;
+
+// The final text of a confirmed write, or the error text that ended it.
+using WriteOutcome = std::expected<std::string, std::string>;
+
+template <typename Inputs>
+using InputsReader = std::expected<Inputs, std::string> (*)(const nlohmann::json& arguments);
+template <typename Inputs>
+using PreviewText = std::function<std::string(const Inputs&)>;
+template <typename Inputs>
+using ApplyWrite = std::function<WriteOutcome(HttpMetaAds&, const Inputs&)>;
+
+// The answer once the inputs are read: the error, the preview, or (confirmed
+// and `apply` given) the write's outcome.
+nlohmann::json guarded_answer(const std::expected<std::string, std::string>& preview_or_error, bool confirmed,
+                              const std::function<WriteOutcome()>& apply);
+
+// A guarded tool's handler body, giving its nlohmann::json result (spelled
+// `auto` so that this header needs only the forward declaration). `apply`
+// empty: a preview-only tool.
+template <typename Inputs>
+auto guarded_tool(HttpMetaAds& meta, const nlohmann::json& arguments, InputsReader<Inputs> inputs,
+                            const std::type_identity_t<PreviewText<Inputs>>& preview,
+                            const std::type_identity_t<ApplyWrite<Inputs>>& apply) {
+  auto read = inputs(arguments);
+  if (!read) return guarded_answer(std::unexpected(read.error()), false, {});
+  const bool confirmed = apply && confirmation_flag(arguments);
+  return guarded_answer(preview(*read), confirmed, [&] { return apply(meta, *read); });
+}
+
+// Lines joined by "\n" (no trailing line break).
+std::string join_lines(const std::vector<std::string>& lines);
+// Items joined by ", "; `empty_text` when there are none.
+std::string join_list(const std::vector<std::string>& items, std::string_view empty_text = "");
+
+// The closing lines of every preview: an empty line, the two flags, then
+// `instruction`.
+std::string preview_footer(std::string_view instruction);
+// "Nada se envió a Meta. … llamá {tool} otra vez con estos mismos campos y confirm=true."
+std::string resend_instruction(std::string_view applying_tool);
+
+}  // namespace spendwatch
