@@ -40,17 +40,15 @@ std::expected<BoostInputs, std::string> boost_inputs(const nlohmann::json& argum
 }
 
 std::string format_boost_preview(const BoostInputs& in) {
-  return join_lines({
-             "PREVIEW (sin cambios) — estructura de boost post",
-             "· Cuenta: " + in.account_id,
-             "· Página: " + in.page_id,
-             "· Post: " + in.post_id,
-             "· Nombre: " + in.name,
-             "· Presupuesto diario (minor units): " + in.daily_budget,
-             "· Países: " + join_list(in.countries),
-             "· Estado forzado de campaña, ad set y ad: PAUSED",
-         }) +
-         preview_footer(resend_instruction("meta_ads_boost_post"));
+  return field_preview("estructura de boost post",
+                       {{"Cuenta", in.account_id},
+                        {"Página", in.page_id},
+                        {"Post", in.post_id},
+                        {"Nombre", in.name},
+                        {"Presupuesto diario (minor units)", in.daily_budget},
+                        {"Países", join_list(in.countries)},
+                        {"Estado forzado de campaña, ad set y ad", "PAUSED"}},
+                       "meta_ads_boost_post");
 }
 
 // The "id" text of a create answer, else `missing`.

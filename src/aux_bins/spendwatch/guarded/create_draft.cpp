@@ -14,16 +14,14 @@ namespace spendwatch {
 namespace {
 
 std::string format_draft_preview(const DraftInputs& draft) {
-  return join_lines({
-             "PREVIEW (sin cambios) — borrador de Meta Ads",
-             "· Cuenta: " + draft.account_id,
-             "· Nombre: " + draft.campaign_name,
-             "· Objetivo: " + draft.objective,
-             "· Presupuesto diario (minor units): " + draft.daily_budget.value_or("sin presupuesto diario"),
-             "· Categorías especiales: " + join_list(draft.special_ad_categories, "ninguna"),
-             "· Estado forzado: PAUSED",
-         }) +
-         preview_footer(resend_instruction("meta_ads_create_draft"));
+  return field_preview("borrador de Meta Ads",
+                       {{"Cuenta", draft.account_id},
+                        {"Nombre", draft.campaign_name},
+                        {"Objetivo", draft.objective},
+                        {"Presupuesto diario (minor units)", draft.daily_budget.value_or("sin presupuesto diario")},
+                        {"Categorías especiales", join_list(draft.special_ad_categories, "ninguna")},
+                        {"Estado forzado", "PAUSED"}},
+                       "meta_ads_create_draft");
 }
 
 WriteOutcome create_draft(HttpMetaAds& meta, const DraftInputs& draft) {

@@ -51,29 +51,27 @@ std::string partial_structure_error(const std::string& message, const CreatedObj
 namespace {
 
 std::string format_structure_preview(const StructureDraftInputs& in) {
-  return join_lines({
-             "PREVIEW (sin cambios) — borrador completo de Meta Ads",
-             "· Cuenta: " + in.account_id,
-             "· Página: " + in.page_id,
-             "· Campaña: " + in.campaign_name,
-             "· Ad set: " + in.ad_set_name,
-             "· Creative: " + in.creative_name,
-             "· Ad: " + in.ad_name,
-             "· Objetivo: " + in.objective,
-             "· Optimización: " + in.optimization_goal,
-             "· Presupuesto diario (minor units): " + in.daily_budget,
-             "· Países: " + join_list(in.countries),
-             "· URL destino: " + in.destination_url,
-             "· Mensaje: " + in.message,
-             "· Headline: " + in.headline.value_or("n/d"),
-             "· Descripción: " + in.description.value_or("n/d"),
-             "· Imagen: " + in.image_url.value_or("n/d"),
-             "· CTA: " + in.call_to_action.value_or("n/d"),
-             "· Categorías especiales: " + join_list(in.special_ad_categories, "ninguna"),
-             "· Estado forzado de campaña, ad set y ad: PAUSED",
-             "· Creative: se crea y queda vinculado al ad pausado",
-         }) +
-         preview_footer(resend_instruction("meta_ads_create_structure_draft"));
+  return field_preview("borrador completo de Meta Ads",
+                       {{"Cuenta", in.account_id},
+                        {"Página", in.page_id},
+                        {"Campaña", in.campaign_name},
+                        {"Ad set", in.ad_set_name},
+                        {"Creative", in.creative_name},
+                        {"Ad", in.ad_name},
+                        {"Objetivo", in.objective},
+                        {"Optimización", in.optimization_goal},
+                        {"Presupuesto diario (minor units)", in.daily_budget},
+                        {"Países", join_list(in.countries)},
+                        {"URL destino", in.destination_url},
+                        {"Mensaje", in.message},
+                        {"Headline", in.headline.value_or("n/d")},
+                        {"Descripción", in.description.value_or("n/d")},
+                        {"Imagen", in.image_url.value_or("n/d")},
+                        {"CTA", in.call_to_action.value_or("n/d")},
+                        {"Categorías especiales", join_list(in.special_ad_categories, "ninguna")},
+                        {"Estado forzado de campaña, ad set y ad", "PAUSED"},
+                        {"Creative", "se crea y queda vinculado al ad pausado"}},
+                       "meta_ads_create_structure_draft");
 }
 
 // {"link_data": …, "page_id": …}; the optional members appear only when given.

@@ -5,6 +5,15 @@
 #include "mcp/tool_result.h"
 
 namespace spendwatch {
+namespace {
+
+// "Nada se envió a Meta. … llamá {tool} otra vez con estos mismos campos y confirm=true."
+std::string resend_instruction(std::string_view applying_tool) {
+  return "Nada se envió a Meta. Después de aprobación humana explícita, llamá " + std::string(applying_tool) +
+         " otra vez con estos mismos campos y confirm=true.";
+}
+
+}  // namespace
 
 nlohmann::json guarded_answer(const std::expected<std::string, std::string>& preview_or_error, bool confirmed,
                               const std::function<WriteOutcome()>& apply) {
@@ -33,13 +42,15 @@ std::string join_list(const std::vector<std::string>& items, std::string_view em
   return text;
 }
 
-std::string preview_footer(std::string_view instruction) {
-  return "\n\nrequires_confirmation: true\nwould_change: false\n" + std::string(instruction);
+std::string field_preview(std::string_view title, std::initializer_list<PreviewField> fields,
+                          std::string_view applying_tool) {
+  std::string text = "PREVIEW (sin cambios) — " + std::string(title);
+  for (const PreviewField& field : fields) text += "\n· " + std::string(field.label) + ": " + field.value;
+  return text + preview_footer(resend_instruction(applying_tool));
 }
 
-std::string resend_instruction(std::string_view applying_tool) {
-  return "Nada se envió a Meta. Después de aprobación humana explícita, llamá " + std::string(applying_tool) +
-         " otra vez con estos mismos campos y confirm=true.";
+std::string preview_footer(std::string_view instruction) {
+  return "\n\nrequires_confirmation: true\nwould_change: false\n" + std::string(instruction);
 }
 
 }  // namespace spendwatch

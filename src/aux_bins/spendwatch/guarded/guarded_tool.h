@@ -14,6 +14,7 @@
 // and compare, success flag and read-back, or returned ids only).
 #include <expected>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -60,10 +61,18 @@ std::string join_lines(const std::vector<std::string>& lines);
 // Items joined by ", "; `empty_text` when there are none.
 std::string join_list(const std::vector<std::string>& items, std::string_view empty_text = "");
 
+// One line of a field preview: "· {label}: {value}".
+struct PreviewField {
+  std::string_view label;
+  std::string value;
+};
+// "PREVIEW (sin cambios) — {title}", a line per field, then the footer whose
+// instruction names `applying_tool` (resend_instruction).
+std::string field_preview(std::string_view title, std::initializer_list<PreviewField> fields,
+                          std::string_view applying_tool);
+
 // The closing lines of every preview: an empty line, the two flags, then
 // `instruction`.
 std::string preview_footer(std::string_view instruction);
-// "Nada se envió a Meta. … llamá {tool} otra vez con estos mismos campos y confirm=true."
-std::string resend_instruction(std::string_view applying_tool);
 
 }  // namespace spendwatch

@@ -37,14 +37,12 @@ std::expected<BudgetUpdate, std::string> budget_update_inputs(const nlohmann::js
 }
 
 std::string format_budget_preview(const BudgetUpdate& update) {
-  return join_lines({
-             "PREVIEW (sin cambios) — actualizar presupuesto diario de campaña",
-             "· Campaña: " + update.campaign_id,
-             "· Nuevo presupuesto: " + update.new_budget + " minor units",
-             "· Presupuesto actual esperado: " +
-                 update.expected_budget.value_or("no especificado; se verificará antes de escribir"),
-         }) +
-         preview_footer(resend_instruction("meta_ads_update_budget"));
+  return field_preview(
+      "actualizar presupuesto diario de campaña",
+      {{"Campaña", update.campaign_id},
+       {"Nuevo presupuesto", update.new_budget + " minor units"},
+       {"Presupuesto actual esperado", update.expected_budget.value_or("no especificado; se verificará antes de escribir")}},
+      "meta_ads_update_budget");
 }
 
 GraphResult read_campaign_budget(HttpMetaAds& meta, const std::string& campaign_id) {

@@ -55,6 +55,13 @@ GraphResult campaign_insights(HttpMetaAds& meta, const CampaignPeriod& period, c
                       {{"fields", fields}, {"time_range", time_range_param(period.range)}});
 }
 
+nlohmann::json read_report(HttpMetaAds& meta, const std::string& path, const char* fields,
+                           std::string (*format)(const nlohmann::json&)) {
+  auto answer = meta.request("GET", path, {{"fields", fields}});
+  if (!answer) return report_result(std::unexpected(answer.error()));
+  return report_result(format(*answer));
+}
+
 nlohmann::json one_call_report(HttpMetaAds& meta, const nlohmann::json& arguments, const char* fields,
                                std::string (*format)(const CampaignPeriod&, const nlohmann::json&)) {
   auto period = campaign_period(arguments, kDefaultDays);

@@ -46,6 +46,11 @@ std::string time_range_param(const DateRange& range);
 // GET /{campaign}/insights with `fields` over the period.
 GraphResult campaign_insights(HttpMetaAds& meta, const CampaignPeriod& period, const char* fields);
 
+// A report of one Graph read: GET `path` with "fields" = `fields`, then
+// `format` of the answer.
+nlohmann::json read_report(HttpMetaAds& meta, const std::string& path, const char* fields,
+                           std::string (*format)(const nlohmann::json&));
+
 // A report from one insights call: the period (default 30 days), the call
 // with `fields`, then `format` of the answer.
 nlohmann::json one_call_report(HttpMetaAds& meta, const nlohmann::json& arguments, const char* fields,

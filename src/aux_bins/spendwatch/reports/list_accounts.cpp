@@ -21,9 +21,7 @@ std::string accounts_report(const nlohmann::json& answer) {
 }
 
 nlohmann::json meta_ads_list_accounts(HttpMetaAds& meta, const nlohmann::json& /*arguments*/) {
-  auto answer = meta.request("GET", "/me/adaccounts", {{"fields", "id,name,account_status,currency,amount_spent"}});
-  if (!answer) return report_result(std::unexpected(answer.error()));
-  return report_result(accounts_report(*answer));
+  return read_report(meta, "/me/adaccounts", "id,name,account_status,currency,amount_spent", accounts_report);
 }
 
 }  // namespace spendwatch

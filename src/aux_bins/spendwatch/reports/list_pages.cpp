@@ -30,9 +30,7 @@ std::string pages_report(const nlohmann::json& answer) {
 
 nlohmann::json meta_ads_list_pages(HttpMetaAds& meta, const nlohmann::json& /*arguments*/) {
   // Page access tokens are never asked for.
-  auto answer = meta.request("GET", "/me/accounts", {{"fields", "id,name,instagram_business_account{id,username}"}});
-  if (!answer) return report_result(std::unexpected(answer.error()));
-  return report_result(pages_report(*answer));
+  return read_report(meta, "/me/accounts", "id,name,instagram_business_account{id,username}", pages_report);
 }
 
 }  // namespace spendwatch
