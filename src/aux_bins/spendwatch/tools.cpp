@@ -63,6 +63,12 @@ json object_schema(std::initializer_list<Property> properties, std::initializer_
   return schema;
 }
 
+// The schema of an applying tool: its preview's schema plus "confirm".
+json with_confirm(json schema, const char* description) {
+  schema["properties"]["confirm"] = flag(description);
+  return schema;
+}
+
 // What tools/list shows of a tool besides its name.
 struct Described {
   const char* description;
@@ -180,58 +186,54 @@ Described anomalies() {
                                          {{"anomaly_threshold_percent", number(kThreshold)}})};
 }
 
-json budget_schema(bool with_confirm) {
-  json schema = object_schema(
+json budget_schema() {
+  return object_schema(
       {{"campaign_id", text("Existing campaign id")},
        {"daily_budget_minor_units", text("New daily budget in Meta account-currency minor units")},
        {"expected_daily_budget_minor_units",
         text("Optional current budget guard; update aborts if the live value differs")}},
       {"campaign_id", "daily_budget_minor_units"});
-  if (with_confirm) schema["properties"]["confirm"] = flag("Must be true to apply the budget change");
-  return schema;
 }
 
 Described preview_budget_update() {
   return {"Render a no-side-effect preview for changing an existing campaign's daily budget. It never "
                     "calls Meta; call meta_ads_update_budget with the exact same fields and confirm=true only after "
                     "explicit human approval.",
-                    budget_schema(false)};
+                    budget_schema()};
 }
 
 Described update_budget() {
   return {"Change an existing Meta campaign's daily budget only after explicit confirmation. Without "
                     "confirm=true it returns a side-effect-free preview; with confirmation it verifies the current "
                     "budget, updates only daily_budget, and reloads the campaign to verify the result.",
-                    budget_schema(true)};
+                    with_confirm(budget_schema(), "Must be true to apply the budget change")};
 }
 
-json draft_schema(bool with_confirm) {
-  json schema = object_schema(
+json draft_schema() {
+  return object_schema(
       {{"account_id", text(kAccountWithOrWithoutPrefix)},
        {"campaign_name", text("Campaign name")},
        {"objective", text("Meta outcome objective (default OUTCOME_TRAFFIC)")},
        {"daily_budget_minor_units", text("Optional daily budget in account currency minor units")},
        {"special_ad_categories", text_list(kCategories)}},
       {"account_id", "campaign_name"});
-  if (with_confirm) schema["properties"]["confirm"] = flag("Must be true to create the PAUSED draft");
-  return schema;
 }
 
 Described preview_draft() {
   return {"Render a no-side-effect preview of a Meta Ads campaign draft. It never calls Meta and always "
                     "reports PAUSED plus the fields that would be sent. Use this before meta_ads_create_draft.",
-                    draft_schema(false)};
+                    draft_schema()};
 }
 
 Described create_draft() {
   return {"Create a Meta Ads campaign draft. The campaign is always created PAUSED; this tool never "
                     "creates an ACTIVE campaign. Call once without confirm for a preview, then call again with the "
                     "exact same fields and confirm=true after explicit human approval.",
-                    draft_schema(true)};
+                    with_confirm(draft_schema(), "Must be true to create the PAUSED draft")};
 }
 
-json structure_schema(bool with_confirm) {
-  json schema = object_schema(
+json structure_schema() {
+  return object_schema(
       {{"account_id", text(kAccountWithOrWithoutPrefix)},
        {"page_id", text("Facebook Page id used by the promoted object and creative")},
        {"campaign_name", text("Campaign name")},
@@ -251,15 +253,13 @@ json structure_schema(bool with_confirm) {
        {"special_ad_categories", text_list(kCategories)}},
       {"account_id", "page_id", "campaign_name", "daily_budget_minor_units", "countries", "destination_url",
        "message"});
-  if (with_confirm) schema["properties"]["confirm"] = flag("Must be true to create the four paused resources");
-  return schema;
 }
 
 Described preview_structure_draft() {
   return {"Render a no-side-effect preview for a complete paused Meta Ads draft: campaign, ad set, link "
                     "creative and paused ad. It never calls Meta; call meta_ads_create_structure_draft with the "
                     "exact same fields and confirm=true only after explicit human approval.",
-                    structure_schema(false)};
+                    structure_schema()};
 }
 
 Described create_structure_draft() {
@@ -267,7 +267,7 @@ Described create_structure_draft() {
                     "ad. Campaign, ad set and ad are forced PAUSED; without confirm=true it only previews, and it "
                     "never activates or spends money. Call once without confirm, then call again with the exact "
                     "same fields and confirm=true after explicit human approval.",
-                    structure_schema(true)};
+                    with_confirm(structure_schema(), "Must be true to create the four paused resources")};
 }
 
 json status_schema(const char* confirm_description) {

@@ -12,16 +12,6 @@
 #include "aux_bins/spendwatch/input/arguments.h"
 
 namespace spendwatch {
-namespace {
-
-struct BoostInputs {
-  std::string account_id;  // "act_" form
-  std::string page_id;
-  std::string post_id;
-  std::string name;  // base name of every object created
-  std::string daily_budget;
-  std::vector<std::string> countries;
-};
 
 std::expected<BoostInputs, std::string> boost_inputs(const nlohmann::json& arguments) {
   BoostInputs in;
@@ -38,6 +28,8 @@ std::expected<BoostInputs, std::string> boost_inputs(const nlohmann::json& argum
   in.daily_budget = budget.value_or("");
   return steps.result(std::move(in));
 }
+
+namespace {
 
 std::string format_boost_preview(const BoostInputs& in) {
   return field_preview("estructura de boost post",

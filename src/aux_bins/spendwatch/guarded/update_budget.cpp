@@ -14,15 +14,6 @@
 #include "aux_bins/spendwatch/meta_ads_client.h"
 
 namespace spendwatch {
-namespace {
-
-constexpr const char* kCampaignBudgetFields = "id,name,status,effective_status,daily_budget";
-
-struct BudgetUpdate {
-  std::string campaign_id;
-  std::string new_budget;                     // budget amount text
-  std::optional<std::string> expected_budget;  // the live value the caller saw, normalised
-};
 
 std::expected<BudgetUpdate, std::string> budget_update_inputs(const nlohmann::json& arguments) {
   BudgetUpdate update;
@@ -35,6 +26,10 @@ std::expected<BudgetUpdate, std::string> budget_update_inputs(const nlohmann::js
   }
   return steps.result(std::move(update));
 }
+
+namespace {
+
+constexpr const char* kCampaignBudgetFields = "id,name,status,effective_status,daily_budget";
 
 std::string format_budget_preview(const BudgetUpdate& update) {
   return field_preview(
