@@ -15,12 +15,8 @@ std::string resend_instruction(std::string_view applying_tool) {
 
 }  // namespace
 
-nlohmann::json guarded_answer(const std::expected<std::string, std::string>& preview_or_error, bool confirmed,
-                              const std::function<WriteOutcome()>& apply) {
-  if (!preview_or_error) return mcp::text_error(preview_or_error.error());
-  if (!confirmed) return mcp::text_result(*preview_or_error);
-  WriteOutcome outcome = apply();
-  return outcome ? mcp::text_result(std::move(*outcome)) : mcp::text_error(std::move(outcome.error()));
+nlohmann::json tool_answer(const std::expected<std::string, std::string>& text) {
+  return text ? mcp::text_result(*text) : mcp::text_error(text.error());
 }
 
 std::string join_lines(const std::vector<std::string>& lines) {

@@ -38,22 +38,20 @@ using PreviewText = std::function<std::string(const Inputs&)>;
 template <typename Inputs>
 using ApplyWrite = std::function<WriteOutcome(HttpMetaAds&, const Inputs&)>;
 
-// The answer once the inputs are read: the error, the preview, or (confirmed
-// and `apply` given) the write's outcome.
-nlohmann::json guarded_answer(const std::expected<std::string, std::string>& preview_or_error, bool confirmed,
-                              const std::function<WriteOutcome()>& apply);
+// A text as text_result, an error text as text_error.
+nlohmann::json tool_answer(const std::expected<std::string, std::string>& text);
 
-// A guarded tool's handler body, giving its nlohmann::json result (spelled
-// `auto` so that this header needs only the forward declaration). `apply`
-// empty: a preview-only tool.
+// A guarded tool's handler body: steps 1 to 3 above. An empty `apply` makes
+// a preview-only tool. (The result, an nlohmann::json, is spelled `auto` so
+// that this header needs only the forward declaration.)
 template <typename Inputs>
 auto guarded_tool(HttpMetaAds& meta, const nlohmann::json& arguments, InputsReader<Inputs> inputs,
-                            const std::type_identity_t<PreviewText<Inputs>>& preview,
-                            const std::type_identity_t<ApplyWrite<Inputs>>& apply) {
+                  const std::type_identity_t<PreviewText<Inputs>>& preview,
+                  const std::type_identity_t<ApplyWrite<Inputs>>& apply) {
   auto read = inputs(arguments);
-  if (!read) return guarded_answer(std::unexpected(read.error()), false, {});
-  const bool confirmed = apply && confirmation_flag(arguments);
-  return guarded_answer(preview(*read), confirmed, [&] { return apply(meta, *read); });
+  if (!read) return tool_answer(std::unexpected(read.error()));
+  if (!apply || !confirmation_flag(arguments)) return tool_answer(preview(*read));
+  return tool_answer(apply(meta, *read));
 }
 
 // Lines joined by "\n" (no trailing line break).

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "aux_bins/spendwatch/identifiers.h"
+#include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/input/choices.h"
 #include "aux_bins/spendwatch/input/money.h"
 #include "aux_bins/spendwatch/input/text_checks.h"
@@ -33,9 +34,7 @@ void append_once(std::vector<std::string>& list, std::string value) {
 }  // namespace
 
 const nlohmann::json* argument(const nlohmann::json& arguments, std::string_view key) {
-  if (!arguments.is_object()) return nullptr;
-  auto it = arguments.find(key);
-  return it == arguments.end() ? nullptr : &*it;
+  return answer_member(arguments, key);
 }
 
 std::optional<std::string> non_blank_text(const nlohmann::json& arguments, std::string_view key) {
