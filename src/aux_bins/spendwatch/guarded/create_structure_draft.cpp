@@ -155,7 +155,7 @@ class StructureChain {
     return id;
   }
 
-  std::expected<void, std::string> verify_paused(const std::string& label, const std::string& id) {
+  Check verify_paused(const std::string& label, const std::string& id) {
     auto object = meta_.request("GET", "/" + id, {{"fields", "id,name,status,effective_status"}});
     if (!object) return std::unexpected(object.error());
     const std::string status = text_member(*object, "status").value_or("n/d");

@@ -20,7 +20,7 @@ namespace spendwatch {
 using TextResult = std::expected<std::string, std::string>;
 using OptionalTextResult = std::expected<std::optional<std::string>, std::string>;
 using TextListResult = std::expected<std::vector<std::string>, std::string>;
-// Nothing on success, else the error text.
+// "Error or nothing", spelled one way throughout: nothing on success, else the error text.
 using Check = std::expected<void, std::string>;
 
 // The member `key` of `arguments`, or nullptr when absent (or not an object).
