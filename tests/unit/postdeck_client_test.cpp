@@ -159,19 +159,39 @@ TEST(PostdeckRecentPosts, LimitReading) {
 }
 
 TEST(PostdeckRecentPosts, EntryLinesSplitAtTheFirstFourTabs) {
-  EXPECT_EQ(postdeck::entry_line("2024-01-01\tPágina\tfacebook\thola\thttps://x"),
+  EXPECT_EQ(postdeck::entry_line({"2024-01-01", "Página", "facebook", "hola", "https://x"}),
             "• 2024-01-01 · Página (facebook) — hola — https://x\n");
-  EXPECT_EQ(postdeck::entry_line("d\tP\tfacebook\tuno\tdos\tid 1"), "• d · P (facebook) — uno — dos\tid 1\n");
-  EXPECT_EQ(postdeck::entry_line("d\tP"), "• d · P () —  — \n");
+  // A tab inside the text ends its column; the rest joins the link column.
+  EXPECT_EQ(postdeck::entry_line({"d", "P", "facebook", "uno\tdos", "id 1"}), "• d · P (facebook) — uno — dos\tid 1\n");
+  EXPECT_EQ(postdeck::entry_line({"d", "P", "", "", ""}), "• d · P () —  — \n");
 }
 
 TEST(PostdeckRecentPosts, SortIsDescendingByteOrderAndStable) {
-  std::vector<std::string> entries = {"2024-01-01\tB", "fecha desconocida\tA", "2024-03-01\tA",
-                                      "2024-01-01\tB", "\xC3\xA9", "2024-01-01\tA"};
-  postdeck::sort_entries_newest_first(entries);
-  const std::vector<std::string> expected = {"\xC3\xA9", "fecha desconocida\tA", "2024-03-01\tA",
-                                             "2024-01-01\tB", "2024-01-01\tB", "2024-01-01\tA"};
-  EXPECT_EQ(entries, expected);
+  // Each post written as its fields joined by tabs, for comparing orders.
+  auto joined = [](const std::vector<postdeck::RecentPost>& posts) {
+    std::vector<std::string> lines;
+    for (const auto& p : posts) lines.push_back(p.date + "\t" + p.target + "\t" + p.platform + "\t" + p.text + "\t" + p.link);
+    return lines;
+  };
+  // The same order as byte order of the joined lines: a tab (0x09) after a
+  // shorter field sorts above a control byte, below any printable one.
+  std::vector<postdeck::RecentPost> posts = {
+      {"2024-01-01", "B", "", "", ""},      {"fecha desconocida", "A", "", "", ""}, {"2024-03-01", "A", "", "", ""},
+      {"2024-01-01", "B", "", "", ""},      {"\xC3\xA9", "", "", "", ""},            {"2024-01-01", "A", "", "", ""},
+      {"2024-01-01\x01", "", "", "", ""}, {"2024-01-01", "B", "", "", "second"}};
+  postdeck::sort_newest_first(posts);
+  const std::vector<std::string> expected = {
+      "\xC3\xA9\t\t\t\t",     "fecha desconocida\tA\t\t\t", "2024-03-01\tA\t\t\t",
+      "2024-01-01\tB\t\t\tsecond", "2024-01-01\tB\t\t\t",          "2024-01-01\tB\t\t\t",
+      "2024-01-01\tA\t\t\t",    "2024-01-01\x01\t\t\t\t"};
+  EXPECT_EQ(joined(posts), expected);
+  // Posts whose joined texts are equal keep their order.
+  std::vector<postdeck::RecentPost> tied = {{"d\tP", "x", "", "", ""}, {"d", "P\tx", "", "", ""}};
+  postdeck::sort_newest_first(tied);
+  EXPECT_EQ(tied[0].date, "d\tP");
+  std::swap(tied[0], tied[1]);
+  postdeck::sort_newest_first(tied);
+  EXPECT_EQ(tied[0].date, "d");
 }
 
 }  // namespace

@@ -8,9 +8,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "aux_bins/spendwatch/labels.h"
+#include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/meta_ads_client.h"
-#include "aux_bins/spendwatch/numbers.h"
 #include "fake_meta_ads.h"
 
 namespace spendwatch {

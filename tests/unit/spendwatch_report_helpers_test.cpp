@@ -8,12 +8,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "aux_bins/spendwatch/report_anomalies.h"
-#include "aux_bins/spendwatch/report_comparison.h"
-#include "aux_bins/spendwatch/report_metrics.h"
-#include "aux_bins/spendwatch/report_pacing.h"
-#include "aux_bins/spendwatch/report_period.h"
-#include "aux_bins/spendwatch/sales_attribution.h"
+#include "aux_bins/spendwatch/reports/anomalies.h"
+#include "aux_bins/spendwatch/reports/common.h"
+#include "aux_bins/spendwatch/reports/compare_periods.h"
+#include "aux_bins/spendwatch/reports/pacing.h"
+#include "aux_bins/spendwatch/reports/roas_with_sales.h"
 
 namespace spendwatch {
 namespace {
@@ -174,10 +173,8 @@ json good_payload() {
     "period_end":"2024-03-01","currency":"usd","revenue":1250.5,"orders":7})");
 }
 
-TEST(InlineSalesAttribution, AcceptsAnExactPayload) {
-  const InlineSalesAttributionAdapter adapter;
-  const SalesAttributionAdapter& source = adapter;
-  auto sales = source.fetch({{"sales_attribution", good_payload()}}, "c1", {"2024-02-01", "2024-03-01"});
+TEST(SalesAttributionPayload, AcceptsAnExactPayload) {
+  auto sales = sales_attribution({{"sales_attribution", good_payload()}}, "c1", {"2024-02-01", "2024-03-01"});
   ASSERT_TRUE(sales) << sales.error();
   EXPECT_EQ(sales->source, "crm");
   EXPECT_EQ(sales->campaign_id, "c1");
@@ -188,7 +185,7 @@ TEST(InlineSalesAttribution, AcceptsAnExactPayload) {
   EXPECT_EQ(sales->orders, std::optional<std::int64_t>(7));
 }
 
-TEST(InlineSalesAttribution, EachCheckInOrder) {
+TEST(SalesAttributionPayload, EachCheckInOrder) {
   struct Case {
     const char* change;  // members replaced in the good payload
     const char* error;   // "" when accepted
@@ -227,13 +224,12 @@ TEST(InlineSalesAttribution, EachCheckInOrder) {
       // The first failing check decides the message.
       {R"({"currency":"x","revenue":"y","campaign_id":"c2"})", "sales_attribution.campaign_id no coincide con la campaña"},
   };
-  const InlineSalesAttributionAdapter adapter;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
     json payload = good_payload();
     const json change = json::parse(c.change);
     for (const auto& [key, value] : change.items()) payload[key] = value;
-    auto sales = adapter.fetch({{"sales_attribution", payload}}, "c1", {"2024-02-01", "2024-03-01"});
+    auto sales = sales_attribution({{"sales_attribution", payload}}, "c1", {"2024-02-01", "2024-03-01"});
     if (std::string(c.error).empty()) {
       EXPECT_TRUE(sales) << sales.error();
     } else {
@@ -242,7 +238,7 @@ TEST(InlineSalesAttribution, EachCheckInOrder) {
     }
   }
   for (const char* not_object : {"null", "[]", "\"crm\"", "5"}) {
-    auto sales = adapter.fetch({{"sales_attribution", json::parse(not_object)}}, "c1", {"2024-02-01", "2024-03-01"});
+    auto sales = sales_attribution({{"sales_attribution", json::parse(not_object)}}, "c1", {"2024-02-01", "2024-03-01"});
     ASSERT_FALSE(sales);
     EXPECT_EQ(sales.error(), "sales_attribution debe ser un objeto");
   }
@@ -257,13 +253,13 @@ TEST(InlineSalesAttribution, EachCheckInOrder) {
   for (const auto& [key, error] : absent) {
     json payload = good_payload();
     payload.erase(key);
-    auto missing = adapter.fetch({{"sales_attribution", payload}}, "c1", {"2024-02-01", "2024-03-01"});
+    auto missing = sales_attribution({{"sales_attribution", payload}}, "c1", {"2024-02-01", "2024-03-01"});
     ASSERT_FALSE(missing) << key;
     EXPECT_EQ(missing.error(), error);
   }
   json without_orders = good_payload();
   without_orders.erase("orders");
-  auto sales = adapter.fetch({{"sales_attribution", without_orders}}, "c1", {"2024-02-01", "2024-03-01"});
+  auto sales = sales_attribution({{"sales_attribution", without_orders}}, "c1", {"2024-02-01", "2024-03-01"});
   ASSERT_TRUE(sales) << sales.error();
   EXPECT_FALSE(sales->orders);
 }

@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "aux_bins/spendwatch/report_anomalies.h"
-#include "aux_bins/spendwatch/report_comparison.h"
-#include "aux_bins/spendwatch/report_insights.h"
-#include "aux_bins/spendwatch/report_listings.h"
-#include "aux_bins/spendwatch/report_sales_roas.h"
+#include "aux_bins/spendwatch/reports/anomalies.h"
+#include "aux_bins/spendwatch/reports/common.h"
+#include "aux_bins/spendwatch/reports/compare_periods.h"
+#include "aux_bins/spendwatch/reports/insights.h"
+#include "aux_bins/spendwatch/reports/insights_advanced.h"
+#include "aux_bins/spendwatch/reports/list_accounts.h"
+#include "aux_bins/spendwatch/reports/list_campaigns.h"
+#include "aux_bins/spendwatch/reports/list_pages.h"
+#include "aux_bins/spendwatch/reports/pacing.h"
+#include "aux_bins/spendwatch/reports/roas.h"
+#include "aux_bins/spendwatch/reports/roas_with_sales.h"
 
 namespace spendwatch {
 namespace {

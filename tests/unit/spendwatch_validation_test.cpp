@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "aux_bins/spendwatch/arguments.h"
-#include "aux_bins/spendwatch/dates.h"
-#include "aux_bins/spendwatch/drafts.h"
+#include "aux_bins/spendwatch/guarded/create_draft.h"
+#include "aux_bins/spendwatch/guarded/create_structure_draft.h"
 #include "aux_bins/spendwatch/identifiers.h"
-#include "aux_bins/spendwatch/money.h"
-#include "aux_bins/spendwatch/objectives.h"
-#include "aux_bins/spendwatch/text_checks.h"
+#include "aux_bins/spendwatch/input/arguments.h"
+#include "aux_bins/spendwatch/input/dates.h"
+#include "aux_bins/spendwatch/input/money.h"
+#include "aux_bins/spendwatch/input/text_checks.h"
 #include "mcp/json_line_parser.h"
 
 namespace spendwatch {

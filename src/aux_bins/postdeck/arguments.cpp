@@ -1,5 +1,7 @@
 #include "arguments.h"
 
+#include <nlohmann/json.hpp>
+
 #include "mcp/utf8.h"
 
 namespace postdeck {

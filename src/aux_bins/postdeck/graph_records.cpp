@@ -1,5 +1,7 @@
 #include "graph_records.h"
 
+#include <nlohmann/json.hpp>
+
 #include "record_reader.h"
 
 namespace postdeck {

@@ -1,5 +1,7 @@
 #include "targets.h"
 
+#include <nlohmann/json.hpp>
+
 #include "graph_records.h"
 #include "mcp/secrets.h"
 #include "platform/path_segment.h"

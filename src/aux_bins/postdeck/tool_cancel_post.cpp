@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "arguments.h"
 #include "mcp/tool_result.h"
 #include "tools.h"

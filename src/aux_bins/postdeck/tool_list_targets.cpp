@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "mcp/tool_result.h"
 #include "targets.h"
 #include "tools.h"

@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "arguments.h"
 #include "local_image.h"
 #include "mcp/tool_result.h"

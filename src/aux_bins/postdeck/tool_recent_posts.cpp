@@ -1,5 +1,14 @@
+// meta_social_list_recent_posts: the recent posts of the selected targets,
+// merged newest first and cut to the limit.
 #include <algorithm>
 #include <array>
+#include <expected>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "arguments.h"
 #include "graph_records.h"
@@ -11,9 +20,16 @@
 namespace postdeck {
 namespace {
 
-std::string entry_text(const std::string& date, const Target& target, const std::string& text,
-                       const std::string& link) {
-  return date + "\t" + target.label + "\t" + platform_word(target.platform) + "\t" + text + "\t" + link;
+const std::string kUnknownDate = "fecha desconocida";
+const std::string kNoText = "(sin texto)";
+
+RecentPost recent_post(const Target& target, std::string date, std::string text, std::string link) {
+  return {std::move(date), target.label, platform_word(target.platform), std::move(text), std::move(link)};
+}
+
+// The fields read as one text with a tab between fields; the listing's order.
+std::string line_key(const RecentPost& post) {
+  return post.date + '\t' + post.target + '\t' + post.platform + '\t' + post.text + '\t' + post.link;
 }
 
 std::vector<Target> selected_for_reading(std::vector<Target> targets, const nlohmann::json& arguments) {
@@ -29,36 +45,34 @@ std::vector<Target> selected_for_reading(std::vector<Target> targets, const nloh
   return kept;
 }
 
-// Appends the target's posts as entry texts, or returns the tool's error text.
-std::optional<std::string> read_target_posts(MetaSocialApi& graph, const Target& target, int limit,
-                                             std::vector<std::string>& entries) {
-  const std::string unknown_date = "fecha desconocida";
-  const std::string no_text = "(sin texto)";
+// Appends the target's posts, or gives the tool's error text.
+std::expected<void, std::string> read_target_posts(MetaSocialApi& graph, const Target& target, int limit,
+                                                   std::vector<RecentPost>& posts) {
   const bool facebook = target.platform == Platform::Facebook;
   auto path = target_path(target, facebook ? "/posts" : "/media");
-  if (!path) return path.error();
+  if (!path) return std::unexpected(path.error());
   const char* fields = facebook ? "id,message,created_time,permalink_url,full_picture,status_type"
                                 : "id,caption,timestamp,permalink,media_type,media_url";
   auto answer = graph.request(HttpMethod::Get, *path,
                               {{"fields", fields}, {"limit", std::to_string(limit)},
                                {"access_token", target.page_access_token}});
-  if (!answer) return answer.error();
+  if (!answer) return std::unexpected(answer.error());
   if (facebook) {
-    auto posts = decode_facebook_posts_response(*answer);
-    if (!posts) return "respuesta inesperada de publicaciones de Facebook: " + posts.error();
-    for (const FacebookPost& post : posts->data) {
-      entries.push_back(entry_text(post.created_time.value_or(unknown_date), target, post.message.value_or(no_text),
-                                   post.permalink_url.value_or("id " + post.id)));
+    auto page = decode_facebook_posts_response(*answer);
+    if (!page) return std::unexpected("respuesta inesperada de publicaciones de Facebook: " + page.error());
+    for (const FacebookPost& post : page->data) {
+      posts.push_back(recent_post(target, post.created_time.value_or(kUnknownDate), post.message.value_or(kNoText),
+                                  post.permalink_url.value_or("id " + post.id)));
     }
   } else {
     auto media = decode_instagram_media_response(*answer);
-    if (!media) return "respuesta inesperada de publicaciones de Instagram: " + media.error();
+    if (!media) return std::unexpected("respuesta inesperada de publicaciones de Instagram: " + media.error());
     for (const InstagramMedia& item : media->data) {
-      entries.push_back(entry_text(item.timestamp.value_or(unknown_date), target, item.caption.value_or(no_text),
-                                   item.permalink.value_or("id " + item.id)));
+      posts.push_back(recent_post(target, item.timestamp.value_or(kUnknownDate), item.caption.value_or(kNoText),
+                                  item.permalink.value_or("id " + item.id)));
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -79,23 +93,31 @@ int recent_posts_limit(const nlohmann::json& arguments) {
   return n > kMaxRecentLimit ? kMaxRecentLimit : static_cast<int>(n);
 }
 
-void sort_entries_newest_first(std::vector<std::string>& entries) {
-  std::stable_sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) { return a > b; });
+void sort_newest_first(std::vector<RecentPost>& posts) {
+  std::stable_sort(posts.begin(), posts.end(),
+                   [](const RecentPost& a, const RecentPost& b) { return line_key(a) > line_key(b); });
 }
 
-std::string entry_line(const std::string& entry) {
-  std::array<std::string, 5> pieces;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    std::size_t tab = i + 1 < pieces.size() ? entry.find('\t', start) : std::string::npos;
-    if (tab == std::string::npos) {
-      pieces[i] = entry.substr(start);
-      break;
+std::string entry_line(const RecentPost& post) {
+  std::array<std::string, 5> columns;
+  std::size_t column = 0;
+  // Every tab, between fields or inside one, moves on to the next column
+  // until the last one, which takes the rest as it is.
+  auto append = [&](std::string_view text) {
+    for (char c : text) {
+      if (c == '\t' && column + 1 < columns.size()) {
+        ++column;
+      } else {
+        columns[column] += c;
+      }
     }
-    pieces[i] = entry.substr(start, tab - start);
-    start = tab + 1;
+  };
+  append(post.date);
+  for (const std::string* field : {&post.target, &post.platform, &post.text, &post.link}) {
+    append("\t");
+    append(*field);
   }
-  return "• " + pieces[0] + " · " + pieces[1] + " (" + pieces[2] + ") — " + pieces[3] + " — " + pieces[4] + "\n";
+  return "• " + columns[0] + " · " + columns[1] + " (" + columns[2] + ") — " + columns[3] + " — " + columns[4] + "\n";
 }
 
 nlohmann::json recent_posts(MetaSocialApi& graph, const nlohmann::json& arguments) {
@@ -104,16 +126,17 @@ nlohmann::json recent_posts(MetaSocialApi& graph, const nlohmann::json& argument
   const std::vector<Target> kept = selected_for_reading(std::move(*targets), arguments);
   const int limit = recent_posts_limit(arguments);
 
-  std::vector<std::string> entries;
+  std::vector<RecentPost> posts;
   for (const Target& target : kept) {
-    if (auto error = read_target_posts(graph, target, limit, entries)) return mcp::text_error(std::move(*error));
+    auto read = read_target_posts(graph, target, limit, posts);
+    if (!read) return mcp::text_error(std::move(read.error()));
   }
-  sort_entries_newest_first(entries);
-  if (entries.size() > static_cast<std::size_t>(limit)) entries.resize(static_cast<std::size_t>(limit));
-  if (entries.empty()) return mcp::text_result("No hay publicaciones orgánicas recientes en los destinos seleccionados.");
+  sort_newest_first(posts);
+  if (posts.size() > static_cast<std::size_t>(limit)) posts.resize(static_cast<std::size_t>(limit));
+  if (posts.empty()) return mcp::text_result("No hay publicaciones orgánicas recientes en los destinos seleccionados.");
 
-  std::string text = "Publicaciones orgánicas recientes de Meta (" + std::to_string(entries.size()) + "):\n";
-  for (const std::string& entry : entries) text += entry_line(entry);
+  std::string text = "Publicaciones orgánicas recientes de Meta (" + std::to_string(posts.size()) + "):\n";
+  for (const RecentPost& post : posts) text += entry_line(post);
   return mcp::text_result(std::move(text));
 }
 

@@ -1,5 +1,7 @@
 #include "tools.h"
 
+#include <nlohmann/json.hpp>
+
 namespace postdeck {
 namespace {
 

@@ -2,7 +2,7 @@
 // postdeck's five tools. Each returns one tool result (text or error).
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "approval_store.h"
 #include "mcp/server.h"

@@ -1,0 +1,31 @@
+#pragma once
+// meta_ads_boost_post and its preview-only twin meta_ads_preview_boost_post:
+// an existing Page post promoted through a PAUSED campaign, a creative that
+// points at the post, a PAUSED ad set and a PAUSED ad.
+#include <expected>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace spendwatch {
+
+class HttpMetaAds;
+
+struct BoostInputs {
+  std::string account_id;  // "act_" form
+  std::string page_id;
+  std::string post_id;
+  std::string name;  // base name of every object created
+  std::string daily_budget;
+  std::vector<std::string> countries;
+};
+
+// Account, Page, post, base name, a required daily budget (text only) and
+// countries; first error wins.
+std::expected<BoostInputs, std::string> boost_inputs(const nlohmann::json& arguments);
+
+nlohmann::json meta_ads_boost_post(MetaAdsApi& meta, const nlohmann::json& arguments);
+nlohmann::json meta_ads_preview_boost_post(MetaAdsApi& meta, const nlohmann::json& arguments);
+
+}  // namespace spendwatch

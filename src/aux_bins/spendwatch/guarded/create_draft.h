@@ -1,0 +1,29 @@
+#pragma once
+// meta_ads_create_draft and its preview-only twin meta_ads_preview_draft: one
+// PAUSED campaign, read back to confirm the pause.
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace spendwatch {
+
+class HttpMetaAds;
+
+struct DraftInputs {
+  std::string account_id;  // "act_" form
+  std::string campaign_name;
+  std::string objective;
+  std::optional<std::string> daily_budget;  // budget amount text
+  std::vector<std::string> special_ad_categories;
+};
+
+// account, campaign name, objective, optional budget, categories; first error wins.
+std::expected<DraftInputs, std::string> draft_inputs(const nlohmann::json& arguments);
+
+nlohmann::json meta_ads_preview_draft(MetaAdsApi& meta, const nlohmann::json& arguments);
+nlohmann::json meta_ads_create_draft(MetaAdsApi& meta, const nlohmann::json& arguments);
+
+}  // namespace spendwatch

@@ -1,0 +1,184 @@
+// Structure draft: a preview, then, with confirmation, campaign (without a
+// budget: it goes to the ad set), ad set, link creative and ad, all PAUSED
+// and read back. A chain that stops half-way names the paused objects that
+// already exist so that the user can find them; nothing is rolled back.
+#include "aux_bins/spendwatch/guarded/create_structure_draft.h"
+
+#include <nlohmann/json.hpp>
+
+#include "aux_bins/spendwatch/guarded/guarded_tool.h"
+#include "aux_bins/spendwatch/guarded/paused_objects.h"
+#include "aux_bins/spendwatch/identifiers.h"
+#include "aux_bins/spendwatch/input/answer_values.h"
+#include "aux_bins/spendwatch/input/arguments.h"
+#include "aux_bins/spendwatch/input/text_checks.h"
+#include "mcp/json_write.h"
+
+namespace spendwatch {
+
+std::expected<StructureDraftInputs, std::string> structure_draft_inputs(const nlohmann::json& arguments) {
+  StructureDraftInputs in;
+  InOrder steps;
+  steps.take(in.account_id, validated_account_id, arguments)
+      .take(in.page_id, required_identifier, arguments, "page_id")
+      .take(in.campaign_name, required_campaign_name, arguments)
+      .take(in.ad_set_name, named_structure_field, arguments, "ad_set_name", in.campaign_name)
+      .take(in.creative_name, named_structure_field, arguments, "creative_name", in.campaign_name)
+      .take(in.ad_name, named_structure_field, arguments, "ad_name", in.campaign_name)
+      .take(in.objective, structure_objective, arguments)
+      .take(in.optimization_goal, structure_optimization_goal, arguments, in.objective)
+      .take(in.daily_budget, budget_argument, arguments, "daily_budget_minor_units")
+      .take(in.countries, string_array, arguments, "countries")
+      .take(in.destination_url, required_limited_text, arguments, "destination_url", 2000)
+      .check(valid_http_url(in.destination_url), "destination_url debe ser una URL HTTP(S) absoluta sin espacios")
+      .take(in.message, required_limited_text, arguments, "message", 5000)
+      .take(in.headline, limited_text, arguments, "headline", 255)
+      .take(in.description, limited_text, arguments, "description", 255)
+      .take(in.image_url, limited_text, arguments, "image_url", 2000)
+      .check(!in.image_url || valid_http_url(*in.image_url), "image_url debe ser una URL HTTP(S) absoluta sin espacios")
+      .take(in.call_to_action, structure_call_to_action, arguments)
+      .take(in.special_ad_categories, special_ad_categories, arguments);
+  return steps.result(std::move(in));
+}
+
+std::string partial_structure_error(const std::string& message, const CreatedObjects& created) {
+  if (created.empty()) return message;
+  std::vector<std::string> entries;
+  for (const auto& [label, id] : created) entries.push_back(label + "=" + id);
+  return message + ". No se activó ningún recurso; recursos PAUSED ya creados: " + join_list(entries);
+}
+
+namespace {
+
+std::string format_structure_preview(const StructureDraftInputs& in) {
+  return field_preview("borrador completo de Meta Ads",
+                       {{"Cuenta", in.account_id},
+                        {"Página", in.page_id},
+                        {"Campaña", in.campaign_name},
+                        {"Ad set", in.ad_set_name},
+                        {"Creative", in.creative_name},
+                        {"Ad", in.ad_name},
+                        {"Objetivo", in.objective},
+                        {"Optimización", in.optimization_goal},
+                        {"Presupuesto diario (minor units)", in.daily_budget},
+                        {"Países", join_list(in.countries)},
+                        {"URL destino", in.destination_url},
+                        {"Mensaje", in.message},
+                        {"Headline", in.headline.value_or("n/d")},
+                        {"Descripción", in.description.value_or("n/d")},
+                        {"Imagen", in.image_url.value_or("n/d")},
+                        {"CTA", in.call_to_action.value_or("n/d")},
+                        {"Categorías especiales", join_list(in.special_ad_categories, "ninguna")},
+                        {"Estado forzado de campaña, ad set y ad", "PAUSED"},
+                        {"Creative", "se crea y queda vinculado al ad pausado"}},
+                       "meta_ads_create_structure_draft");
+}
+
+// {"link_data": …, "page_id": …}; the optional members appear only when given.
+nlohmann::json object_story_spec(const StructureDraftInputs& in) {
+  nlohmann::json link_data = nlohmann::json::object();
+  if (in.call_to_action) {
+    nlohmann::json value = nlohmann::json::object();
+    value["link"] = in.destination_url;
+    nlohmann::json button = nlohmann::json::object();
+    button["type"] = *in.call_to_action;
+    button["value"] = std::move(value);
+    link_data["call_to_action"] = std::move(button);
+  }
+  if (in.description) link_data["description"] = *in.description;
+  link_data["link"] = in.destination_url;
+  link_data["message"] = in.message;
+  if (in.headline) link_data["name"] = *in.headline;
+  if (in.image_url) link_data["picture"] = *in.image_url;
+  nlohmann::json spec = nlohmann::json::object();
+  spec["link_data"] = std::move(link_data);
+  spec["page_id"] = in.page_id;
+  return spec;
+}
+
+// Walks the chain once; every failure carries the objects created before it.
+class StructureChain {
+ public:
+  StructureChain(MetaAdsApi& meta, const StructureDraftInputs& in) : meta_(meta), in_(in) {}
+
+  WriteOutcome run() {
+    auto campaign_id = create_paused_campaign(meta_, in_.account_id, in_.campaign_name, in_.objective,
+                                              in_.special_ad_categories, std::nullopt);
+    if (!campaign_id) return fail(campaign_id.error());
+    if (!is_identifier(*campaign_id)) return fail("Meta devolvió un id de campaña inválido");
+    created_.emplace_back("campaña", *campaign_id);
+
+    AdSetFields ad_set{in_.ad_set_name, *campaign_id, in_.daily_budget, in_.optimization_goal, in_.countries,
+                       in_.page_id};
+    auto ad_set_id = created_id(post_paused_ad_set(meta_, in_.account_id, ad_set), "ad set");
+    if (!ad_set_id) return fail(ad_set_id.error());
+
+    const GraphParams creative_params = {
+        {"name", in_.creative_name},
+        {"object_story_spec", mcp::to_compact_json(object_story_spec(in_))},
+    };
+    auto creative_id =
+        created_id(meta_.request("POST", "/" + in_.account_id + "/adcreatives", creative_params), "creative");
+    if (!creative_id) return fail(creative_id.error());
+
+    auto ad_id = created_id(post_paused_ad(meta_, in_.account_id, in_.ad_name, *ad_set_id, *creative_id), "ad");
+    if (!ad_id) return fail(ad_id.error());
+
+    // The creative has no status of its own; the three others must read back PAUSED.
+    for (const auto& [label, id] : {std::pair<std::string, std::string>{"campaña", *campaign_id},
+                                    {"ad set", *ad_set_id},
+                                    {"ad", *ad_id}}) {
+      auto paused = verify_paused(label, id);
+      if (!paused) return fail(paused.error());
+    }
+    return join_lines({
+        "✅ Borrador completo creado y verificado en pausa.",
+        "Campaña: " + *campaign_id,
+        "Ad set: " + *ad_set_id,
+        "Creative: " + *creative_id,
+        "Ad: " + *ad_id,
+        "Objetivo: " + in_.objective,
+        "Optimización: " + in_.optimization_goal,
+    });
+  }
+
+ private:
+  std::unexpected<std::string> fail(const std::string& message) const {
+    return std::unexpected(partial_structure_error(message, created_));
+  }
+
+  // The id of a create answer, recorded as created under `label`.
+  std::expected<std::string, std::string> created_id(const GraphResult& answer, const std::string& label) {
+    if (!answer) return std::unexpected(answer.error());
+    auto id = response_id(*answer, label);
+    if (id) created_.emplace_back(label, *id);
+    return id;
+  }
+
+  Check verify_paused(const std::string& label, const std::string& id) {
+    auto object = meta_.request("GET", "/" + id, {{"fields", "id,name,status,effective_status"}});
+    if (!object) return std::unexpected(object.error());
+    const std::string status = text_member(*object, "status").value_or("n/d");
+    const std::string effective = text_member(*object, "effective_status").value_or("n/d");
+    if (status == "PAUSED" || effective == "PAUSED") return {};
+    return std::unexpected("Meta creó " + label + " " + id + ", pero la verificación no confirmó PAUSED (status=" +
+                           status + ", effective_status=" + effective + ")");
+  }
+
+  MetaAdsApi& meta_;
+  const StructureDraftInputs& in_;
+  CreatedObjects created_;
+};
+
+}  // namespace
+
+nlohmann::json meta_ads_preview_structure_draft(MetaAdsApi& meta, const nlohmann::json& arguments) {
+  return guarded_tool(meta, arguments, structure_draft_inputs, format_structure_preview, {});
+}
+
+nlohmann::json meta_ads_create_structure_draft(MetaAdsApi& meta, const nlohmann::json& arguments) {
+  return guarded_tool(meta, arguments, structure_draft_inputs, format_structure_preview,
+                      [](MetaAdsApi& graph, const StructureDraftInputs& in) { return StructureChain(graph, in).run(); });
+}
+
+}  // namespace spendwatch

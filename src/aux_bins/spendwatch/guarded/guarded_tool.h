@@ -1,0 +1,76 @@
+#pragma once
+// The two-step rule that every guarded write follows, written once:
+//
+//  1. The inputs are read exactly as the applying call reads them; the first
+//     error is the answer (text_error), in both steps.
+//  2. Without "confirm": true the answer is the preview (text_result). No
+//     Graph call is made, so a preview works without a token. Preview-only
+//     tools stop here whatever "confirm" holds.
+//  3. With it, the write runs and the answer is its final text or the error
+//     text that ended it. Nothing is kept between the two calls: the
+//     confirmed call carries every field again and is read again from scratch.
+//
+// Each write then checks what Meta reports as its tool prescribes (read-back
+// and compare, success flag and read-back, or returned ids only).
+#include <expected>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "aux_bins/spendwatch/input/arguments.h"
+
+namespace spendwatch {
+
+class HttpMetaAds;
+
+// The final text of a confirmed write, or the error text that ended it.
+using WriteOutcome = std::expected<std::string, std::string>;
+
+template <typename Inputs>
+using InputsReader = std::expected<Inputs, std::string> (*)(const nlohmann::json& arguments);
+template <typename Inputs>
+using PreviewText = std::function<std::string(const Inputs&)>;
+template <typename Inputs>
+using ApplyWrite = std::function<WriteOutcome(MetaAdsApi&, const Inputs&)>;
+
+// A text as text_result, an error text as text_error.
+nlohmann::json tool_answer(const std::expected<std::string, std::string>& text);
+
+// A guarded tool's handler body: steps 1 to 3 above. An empty `apply` makes
+// a preview-only tool. (The result, an nlohmann::json, is spelled `auto` so
+// that this header needs only the forward declaration.)
+template <typename Inputs>
+auto guarded_tool(MetaAdsApi& meta, const nlohmann::json& arguments, InputsReader<Inputs> inputs,
+                  const std::type_identity_t<PreviewText<Inputs>>& preview,
+                  const std::type_identity_t<ApplyWrite<Inputs>>& apply) {
+  auto read = inputs(arguments);
+  if (!read) return tool_answer(std::unexpected(read.error()));
+  if (!apply || !confirmation_flag(arguments)) return tool_answer(preview(*read));
+  return tool_answer(apply(meta, *read));
+}
+
+// Lines joined by "\n" (no trailing line break).
+std::string join_lines(const std::vector<std::string>& lines);
+// Items joined by ", "; `empty_text` when there are none.
+std::string join_list(const std::vector<std::string>& items, std::string_view empty_text = "");
+
+// One line of a field preview: "· {label}: {value}".
+struct PreviewField {
+  std::string_view label;
+  std::string value;
+};
+// "PREVIEW (sin cambios) — {title}", a line per field, then the footer whose
+// instruction names `applying_tool` (resend_instruction).
+std::string field_preview(std::string_view title, std::initializer_list<PreviewField> fields,
+                          std::string_view applying_tool);
+
+// The closing lines of every preview: an empty line, the two flags, then
+// `instruction`.
+std::string preview_footer(std::string_view instruction);
+
+}  // namespace spendwatch

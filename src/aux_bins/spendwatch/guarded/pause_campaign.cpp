@@ -1,0 +1,70 @@
+#include "aux_bins/spendwatch/guarded/pause_campaign.h"
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "aux_bins/spendwatch/guarded/guarded_tool.h"
+#include "aux_bins/spendwatch/input/answer_values.h"
+#include "aux_bins/spendwatch/input/arguments.h"
+#include "aux_bins/spendwatch/meta_ads_client.h"
+
+namespace spendwatch {
+namespace {
+
+struct StatusChange {
+  std::string_view target;  // "PAUSED" or "ACTIVE"
+  std::string_view verb;    // shown in the preview
+  std::string_view tool;    // the applying tool named in the preview
+};
+
+constexpr StatusChange kPause{"PAUSED", "pausar", "meta_ads_pause_campaign"};
+constexpr StatusChange kResume{"ACTIVE", "reanudar", "meta_ads_resume_campaign"};
+
+std::string format_status_preview(const StatusChange& change, const std::string& campaign_id) {
+  return "PREVIEW (sin cambios) — esto va a " + std::string(change.verb) + " la campaña " + campaign_id + "." +
+         preview_footer("Nada cambió todavía. Si el usuario lo aprueba explícitamente, llamá " +
+                        std::string(change.tool) + " otra vez con confirm=true.");
+}
+
+WriteOutcome set_campaign_status(MetaAdsApi& meta, const std::string& campaign_id, std::string_view target) {
+  auto answer = meta.request("POST", "/" + campaign_id, {{"status", std::string(target)}});
+  if (!answer) return std::unexpected(answer.error());
+  const nlohmann::json& success = member_or_null(*answer, "success");
+  if (!success.is_boolean() || !success.get<bool>()) {
+    return std::unexpected("Meta no confirmó el cambio de estado de la campaña.");
+  }
+  auto campaign = meta.request("GET", "/" + campaign_id, {{"fields", "id,name,status,effective_status,objective"}});
+  if (!campaign) return std::unexpected("la mutación pasó, pero no pude releer la campaña: " + campaign.error());
+  // What Meta now reports is shown as it is, without comparing it to the target.
+  return join_lines({
+      "✅ " + text_member(*campaign, "name").value_or("(sin nombre)") + " — " + campaign_id,
+      "status: " + text_member(*campaign, "status").value_or("?"),
+      "effective_status: " + text_member(*campaign, "effective_status").value_or("?"),
+      "objective: " + text_member(*campaign, "objective").value_or("?"),
+  });
+}
+
+TextResult campaign_id_input(const nlohmann::json& arguments) { return required_identifier(arguments, "campaign_id"); }
+
+nlohmann::json status_tool(MetaAdsApi& meta, const nlohmann::json& arguments, const StatusChange& change) {
+  return guarded_tool(
+      meta, arguments, campaign_id_input,
+      [&change](const std::string& campaign_id) { return format_status_preview(change, campaign_id); },
+      [&change](MetaAdsApi& graph, const std::string& campaign_id) {
+        return set_campaign_status(graph, campaign_id, change.target);
+      });
+}
+
+}  // namespace
+
+nlohmann::json meta_ads_pause_campaign(MetaAdsApi& meta, const nlohmann::json& arguments) {
+  return status_tool(meta, arguments, kPause);
+}
+
+nlohmann::json meta_ads_resume_campaign(MetaAdsApi& meta, const nlohmann::json& arguments) {
+  return status_tool(meta, arguments, kResume);
+}
+
+}  // namespace spendwatch

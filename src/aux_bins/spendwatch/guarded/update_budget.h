@@ -1,0 +1,28 @@
+#pragma once
+// meta_ads_update_budget and its preview-only twin meta_ads_preview_budget_update:
+// a campaign's daily budget, checked against Meta before the write and read
+// back after it.
+#include <expected>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace spendwatch {
+
+class HttpMetaAds;
+
+struct BudgetUpdate {
+  std::string campaign_id;
+  std::string new_budget;                      // budget amount text
+  std::optional<std::string> expected_budget;  // the live value the caller saw, normalised
+};
+
+// "campaign_id", the new budget, and the expected budget when that key is
+// present (a present null fails as missing); first error wins.
+std::expected<BudgetUpdate, std::string> budget_update_inputs(const nlohmann::json& arguments);
+
+nlohmann::json meta_ads_preview_budget_update(MetaAdsApi& meta, const nlohmann::json& arguments);
+nlohmann::json meta_ads_update_budget(MetaAdsApi& meta, const nlohmann::json& arguments);
+
+}  // namespace spendwatch

@@ -1,0 +1,205 @@
+#include "aux_bins/spendwatch/input/answer_values.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+namespace spendwatch {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+// Digits with at most one point and at least one digit, then an optional
+// exponent with at least one digit.
+bool is_decimal_syntax(std::string_view text) {
+  std::size_t i = 0;
+  std::size_t digits = 0;
+  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t exponent_digits = 0;
+    while (i < text.size() && is_digit(text[i])) ++i, ++exponent_digits;
+    if (exponent_digits == 0) return false;
+  }
+  return i == text.size();
+}
+
+std::string formatted(const char* format, double value) {
+  std::array<char, 400> buffer{};  // the largest double has 309 integer digits
+  int n = std::snprintf(buffer.data(), buffer.size(), format, value);
+  if (n < 0) return {};
+  return std::string(buffer.data(), static_cast<std::size_t>(n) < buffer.size() ? static_cast<std::size_t>(n)
+                                                                                  : buffer.size() - 1);
+}
+
+constexpr std::array<std::string_view, 4> kPurchaseActionTypes = {
+    "purchase", "omni_purchase", "onsite_web_purchase", "offsite_conversion.fb_pixel_purchase"};
+
+}  // namespace
+
+const nlohmann::json* answer_member(const nlohmann::json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+const nlohmann::json& member_or_null(const nlohmann::json& object, std::string_view key) {
+  static const nlohmann::json kNull;
+  const nlohmann::json* value = answer_member(object, key);
+  return value == nullptr ? kNull : *value;
+}
+
+const nlohmann::json& answer_rows(const nlohmann::json& answer) {
+  static const nlohmann::json kNoRows = nlohmann::json::array();
+  const nlohmann::json* data = answer_member(answer, "data");
+  return data != nullptr && data->is_array() ? *data : kNoRows;
+}
+
+std::optional<double> parse_float_text(std::string_view text) {
+  bool negative = false;
+  std::string_view body = text;
+  if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
+    negative = body.front() == '-';
+    body.remove_prefix(1);
+  }
+  if (equals_ignoring_ascii_case(body, "inf") || equals_ignoring_ascii_case(body, "infinity")) {
+    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  }
+  if (equals_ignoring_ascii_case(body, "nan")) {
+    return negative ? -std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::quiet_NaN();
+  }
+  if (!is_decimal_syntax(body)) return std::nullopt;
+  // The syntax is checked above, so strtod reads exactly this text (correctly
+  // rounded, overflowing to infinity); the program runs in the "C" locale.
+  std::string copy(text);
+  return std::strtod(copy.c_str(), nullptr);
+}
+
+std::optional<double> numeric_value(const nlohmann::json& value) {
+  if (value.is_number()) return value.get<double>();
+  if (value.is_string()) return parse_float_text(value.get_ref<const std::string&>());
+  return std::nullopt;
+}
+
+std::optional<double> numeric_member(const nlohmann::json& object, std::string_view key) {
+  const nlohmann::json* value = answer_member(object, key);
+  if (value == nullptr) return std::nullopt;
+  return numeric_value(*value);
+}
+
+std::optional<std::string> text_member(const nlohmann::json& object, std::string_view key) {
+  const nlohmann::json* value = answer_member(object, key);
+  if (value == nullptr || !value->is_string()) return std::nullopt;
+  return value->get<std::string>();
+}
+
+// glibc's %.2f rounds the exact binary value to nearest with ties to even.
+std::string two_decimals(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  return formatted("%.2f", value);
+}
+
+std::string signed_two_decimals(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "+inf";
+  return formatted("%+.2f", value);
+}
+
+std::string display_number(const nlohmann::json& row, std::string_view key) {
+  const nlohmann::json* value = answer_member(row, key);
+  if (value == nullptr) return "n/d";
+  if (value->is_number()) return two_decimals(value->get<double>());
+  if (value->is_string()) {
+    const auto& text = value->get_ref<const std::string&>();
+    auto number = parse_float_text(text);
+    return number ? two_decimals(*number) : text;
+  }
+  return "n/d";
+}
+
+bool is_purchase_action_type(std::string_view type) {
+  for (std::string_view t : kPurchaseActionTypes) {
+    if (type == t) return true;
+  }
+  return false;
+}
+
+std::optional<double> action_value(const nlohmann::json& row, std::string_view key) {
+  const nlohmann::json* list = answer_member(row, key);
+  if (list == nullptr || !list->is_array()) return std::nullopt;
+  std::optional<double> sum;
+  for (const auto& action : *list) {
+    auto type = text_member(action, "action_type");
+    if (!type || !is_purchase_action_type(*type)) continue;
+    auto value = numeric_member(action, "value");
+    if (!value) continue;
+    sum = sum ? *sum + *value : *value;
+  }
+  return sum;
+}
+
+std::optional<double> purchase_value(const nlohmann::json& row) {
+  if (auto v = action_value(row, "action_values")) return v;
+  if (auto v = action_value(row, "conversion_values")) return v;
+  return numeric_member(row, "conversion_values");
+}
+
+std::optional<double> purchase_roas(const nlohmann::json& row) {
+  if (auto v = action_value(row, "purchase_roas")) return v;
+  if (auto v = numeric_member(row, "purchase_roas")) return v;
+  auto spend = numeric_member(row, "spend");
+  auto value = purchase_value(row);
+  if (spend && value && *spend > 0) return *value / *spend;
+  return std::nullopt;
+}
+
+std::string campaign_status(const nlohmann::json& campaign) {
+  for (const char* key : {"effective_status", "status"}) {
+    if (auto text = text_member(campaign, key)) return *text;
+  }
+  return "UNKNOWN";
+}
+
+std::string account_status_label(const nlohmann::json& account) {
+  const nlohmann::json* value = answer_member(account, "account_status");
+  if (value == nullptr || !value->is_number_integer()) return "desconocido";
+  if (value->is_number_unsigned() && value->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
+    return "desconocido";  // not a signed 64-bit integer
+  }
+  auto code = value->get<std::int64_t>();
+  switch (code) {
+    case 1: return "activa";
+    case 2: return "deshabilitada";
+    case 3: return "sin liquidar";
+    case 7: return "en revisión de riesgo";
+    case 8: return "liquidación pendiente";
+    case 9: return "en periodo de gracia";
+    case 100: return "cierre pendiente";
+    case 101: return "cerrada";
+    default: return "código " + std::to_string(code);
+  }
+}
+
+}  // namespace spendwatch

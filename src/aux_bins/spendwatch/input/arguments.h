@@ -1,0 +1,132 @@
+#pragma once
+// Readers of tool arguments. Each gives a clean value or a one-line Spanish
+// error text naming the argument. An arguments value that is not an object
+// behaves as an object without members; a member holding null is present.
+// A tool reads its arguments in a fixed order and the first error decides the
+// message (InOrder below), so that order is part of each tool's behaviour.
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace spendwatch {
+
+using TextResult = std::expected<std::string, std::string>;
+using OptionalTextResult = std::expected<std::optional<std::string>, std::string>;
+using TextListResult = std::expected<std::vector<std::string>, std::string>;
+// "Error or nothing", spelled one way throughout: nothing on success, else the error text.
+using Check = std::expected<void, std::string>;
+
+// The member `key` of `arguments`, or nullptr when absent (or not an object).
+const nlohmann::json* argument(const nlohmann::json& arguments, std::string_view key);
+
+// A string member that is not blank, trimmed; else nothing (absent, null, other types, blank).
+std::optional<std::string> non_blank_text(const nlohmann::json& arguments, std::string_view key);
+
+// "falta el parámetro requerido: {key}" unless a non-blank string; trimmed.
+TextResult required_str(const nlohmann::json& arguments, std::string_view key);
+// required_str, and every character an identifier character, else
+// "{key} contiene caracteres no permitidos".
+TextResult required_identifier(const nlohmann::json& arguments, std::string_view key);
+// "account_id" by required_identifier, in "act_" form.
+TextResult validated_account_id(const nlohmann::json& arguments);
+// "campaign_name" by required_str, at most 200 characters.
+TextResult required_campaign_name(const nlohmann::json& arguments);
+
+// Absent: nothing. Present: a non-blank string, at most `max` characters
+// (Unicode scalar values) after trimming, without control characters.
+OptionalTextResult limited_text(const nlohmann::json& arguments, std::string_view key, std::size_t max);
+// As limited_text, but an absent key is "falta el parámetro requerido: {key}".
+TextResult required_limited_text(const nlohmann::json& arguments, std::string_view key, std::size_t max);
+// limited_text with max 200; the default when absent.
+TextResult named_structure_field(const nlohmann::json& arguments, std::string_view key,
+                                 const std::string& default_value);
+
+// Country codes: an array of at least one two-letter code, upper-cased,
+// repeats dropped (first occurrence kept, order kept).
+TextListResult string_array(const nlohmann::json& arguments, std::string_view key);
+// "special_ad_categories": absent gives the empty list; EMPLOYMENT, HOUSING
+// or CREDIT in any case, upper-cased, repeats dropped.
+TextListResult special_ad_categories(const nlohmann::json& arguments);
+
+// required_str then parse_budget; every parse_budget error becomes
+// "{key} debe ser un entero positivo entre 1 y 10000000000".
+TextResult budget_argument(const nlohmann::json& arguments, std::string_view key);
+// "daily_budget_minor_units" when a non-blank string, by parse_budget (its
+// errors unchanged); any other value means no budget.
+OptionalTextResult optional_budget(const nlohmann::json& arguments);
+
+// A JSON integer member clamped to [min, max]; anything else (absent,
+// fractions such as 7.0, text, null, beyond signed 64 bits) is the default.
+std::int64_t clamped_integer(const nlohmann::json& arguments, std::string_view key, std::int64_t min,
+                             std::int64_t max, std::int64_t default_value);
+// "days" clamped to 1..90, else the tool's default (7 for pacing, 30 elsewhere).
+std::int64_t clamp_days(const nlohmann::json& arguments, std::int64_t default_value);
+inline constexpr std::int64_t kDefaultDays = 30;
+inline constexpr std::int64_t kDefaultPacingDays = 7;
+
+// "anomaly_threshold_percent": any JSON number, else 50; finite and within
+// 10..1000, else "anomaly_threshold_percent debe estar entre 10 y 1000".
+std::expected<double, std::string> anomaly_threshold(const nlohmann::json& arguments);
+
+// True only when "confirm" is the JSON value true.
+bool confirmation_flag(const nlohmann::json& arguments);
+
+// "objective" of a simple draft: default OUTCOME_TRAFFIC, any of kDraftObjectives.
+TextResult draft_objective(const nlohmann::json& arguments);
+// "objective" of a structure draft: one of kStructureObjectives, default OUTCOME_TRAFFIC.
+TextResult structure_objective(const nlohmann::json& arguments);
+// The goal fixed by a structure objective (LINK_CLICKS, POST_ENGAGEMENT, LEAD_GENERATION).
+std::string optimization_goal_for(const std::string& objective);
+// "optimization_goal": absent or blank gives the objective's goal; it may only repeat it.
+TextResult structure_optimization_goal(const nlohmann::json& arguments, const std::string& objective);
+// "call_to_action": absent or blank gives none; else one of kCallsToAction.
+OptionalTextResult structure_call_to_action(const nlohmann::json& arguments);
+
+// Fills a tool's inputs step by step: each step runs only while every earlier
+// one passed, so the first failing step decides the error text.
+//
+//   InOrder steps;
+//   steps.take(in.page_id, required_identifier, arguments, "page_id");
+//   steps.check(valid_http_url(in.destination_url), "destination_url debe ser …");
+//   return steps.result(std::move(in));
+class InOrder {
+ public:
+  // Stores the value of `read(args...)` in `target`, or keeps its error.
+  template <typename T, typename Read, typename... Args>
+  InOrder& take(T& target, Read&& read, Args&&... args) {
+    if (passed_) {
+      auto value = std::invoke(std::forward<Read>(read), std::forward<Args>(args)...);
+      if (value) {
+        target = std::move(*value);
+      } else {
+        passed_ = std::unexpected(std::move(value.error()));
+      }
+    }
+    return *this;
+  }
+
+  // Fails with `message` unless `passed`; skipped after an earlier failure.
+  InOrder& check(bool passed, std::string_view message) {
+    if (passed_ && !passed) passed_ = std::unexpected(std::string(message));
+    return *this;
+  }
+
+  // `value` when every step passed, else the first error text.
+  template <typename T>
+  std::expected<T, std::string> result(T value) const {
+    if (!passed_) return std::unexpected(passed_.error());
+    return value;
+  }
+
+ private:
+  Check passed_;
+};
+
+}  // namespace spendwatch

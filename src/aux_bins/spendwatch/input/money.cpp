@@ -1,0 +1,66 @@
+#include "aux_bins/spendwatch/input/money.h"
+
+#include <array>
+
+#include <nlohmann/json.hpp>
+
+namespace spendwatch {
+namespace {
+
+constexpr const char* kNotPositive = "daily_budget_minor_units debe ser un entero positivo";
+constexpr const char* kOutOfRange = "daily_budget_minor_units debe estar entre 1 y 10000000000";
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+std::expected<std::string, std::string> parse_budget(std::string_view text) {
+  if (text.empty() || text == "+" || text == "-") return std::unexpected(kNotPositive);
+  if (text.front() == '+') text.remove_prefix(1);
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::unexpected(kNotPositive);
+    auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::unexpected(kNotPositive);  // beyond 64 bits
+    value = value * 10 + digit;
+  }
+  if (value == 0 || value > kMaxBudgetMinorUnits) return std::unexpected(kOutOfRange);
+  return std::to_string(value);
+}
+
+std::optional<std::string> normalized_budget_value(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) {
+    auto n = value.get<std::uint64_t>();
+    if (n >= 1 && n <= kMaxBudgetMinorUnits) return std::to_string(n);
+    return std::nullopt;
+  }
+  if (value.is_number_integer()) {
+    auto n = value.get<std::int64_t>();
+    if (n >= 1 && static_cast<std::uint64_t>(n) <= kMaxBudgetMinorUnits) return std::to_string(n);
+    return std::nullopt;
+  }
+  if (value.is_string()) {
+    auto parsed = parse_budget(value.get_ref<const std::string&>());
+    if (parsed) return *parsed;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> currency_minor_unit_divisor(std::string_view code) {
+  static constexpr std::array<std::string_view, 16> kNoDecimals = {
+      "BIF", "CLP", "DJF", "GNF", "ISK", "JPY", "KMF", "KRW", "PYG", "RWF", "UGX", "VND", "VUV", "XAF", "XOF", "XPF"};
+  static constexpr std::array<std::string_view, 6> kThreeDecimals = {"BHD", "JOD", "KWD", "LYD", "OMR", "TND"};
+  if (code.size() != 3) return std::nullopt;
+  for (std::string_view c : kNoDecimals) {
+    if (code == c) return 1;
+  }
+  for (std::string_view c : kThreeDecimals) {
+    if (code == c) return 1000;
+  }
+  for (char c : code) {
+    if (!is_ascii_letter(c)) return std::nullopt;
+  }
+  return 100;
+}
+
+}  // namespace spendwatch

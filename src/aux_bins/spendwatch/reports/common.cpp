@@ -1,0 +1,94 @@
+#include "aux_bins/spendwatch/reports/common.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "aux_bins/spendwatch/input/answer_values.h"
+#include "aux_bins/spendwatch/input/arguments.h"
+#include "mcp/json_write.h"
+#include "mcp/tool_result.h"
+
+namespace spendwatch {
+namespace {
+
+void add_finite(std::optional<double>& sum, std::optional<double> value) {
+  if (!value || !std::isfinite(*value)) return;
+  sum = sum ? *sum + *value : *value;
+}
+
+}  // namespace
+
+nlohmann::json report_result(const Report& report) {
+  return report ? mcp::text_result(*report) : mcp::text_error(report.error());
+}
+
+std::string last_days_phrase(const CampaignPeriod& period) {
+  return "últimos " + std::to_string(period.days) + " días (" + period.range.since + " a " + period.range.until + ")";
+}
+
+std::expected<std::string, std::string> campaign_id_argument(const nlohmann::json& arguments) {
+  return required_identifier(arguments, "campaign_id");
+}
+
+std::expected<CampaignPeriod, std::string> campaign_period(const nlohmann::json& arguments, std::int64_t default_days) {
+  auto campaign_id = campaign_id_argument(arguments);
+  if (!campaign_id) return std::unexpected(campaign_id.error());
+  CampaignPeriod period;
+  period.campaign_id = std::move(*campaign_id);
+  period.days = clamp_days(arguments, default_days);
+  period.today = today_day_number();
+  period.range = date_range_with_offset_from(period.today, period.days, 0);
+  return period;
+}
+
+DateRange previous_period(const CampaignPeriod& period) {
+  return date_range_with_offset_from(period.today, period.days, period.days);
+}
+
+std::string time_range_param(const DateRange& range) {
+  return mcp::to_compact_json(nlohmann::json{{"since", range.since}, {"until", range.until}});
+}
+
+GraphResult campaign_insights(MetaAdsApi& meta, const CampaignPeriod& period, const char* fields) {
+  return meta.request("GET", "/" + period.campaign_id + "/insights",
+                      {{"fields", fields}, {"time_range", time_range_param(period.range)}});
+}
+
+nlohmann::json read_report(MetaAdsApi& meta, const std::string& path, const char* fields,
+                           std::string (*format)(const nlohmann::json&)) {
+  auto answer = meta.request("GET", path, {{"fields", fields}});
+  if (!answer) return report_result(std::unexpected(answer.error()));
+  return report_result(format(*answer));
+}
+
+nlohmann::json one_call_report(MetaAdsApi& meta, const nlohmann::json& arguments, const char* fields,
+                               std::string (*format)(const CampaignPeriod&, const nlohmann::json&)) {
+  auto period = campaign_period(arguments, kDefaultDays);
+  if (!period) return report_result(std::unexpected(period.error()));
+  auto answer = campaign_insights(meta, *period, fields);
+  if (!answer) return report_result(std::unexpected(answer.error()));
+  return report_result(format(*period, *answer));
+}
+
+PerformanceMetrics performance_metrics(const nlohmann::json& answer) {
+  PerformanceMetrics metrics;
+  for (const auto& row : answer_rows(answer)) {
+    add_finite(metrics.spend, numeric_member(row, "spend"));
+    add_finite(metrics.impressions, numeric_member(row, "impressions"));
+    add_finite(metrics.clicks, numeric_member(row, "clicks"));
+    add_finite(metrics.purchases, action_value(row, "actions"));
+    add_finite(metrics.purchase_value, purchase_value(row));
+  }
+  return metrics;
+}
+
+std::string two_decimals_or(std::optional<double> value, const std::string& fallback) {
+  return value ? two_decimals(*value) : fallback;
+}
+
+std::string roas_text(std::optional<double> roas) {
+  return roas ? two_decimals(*roas) + "x" : std::string(kRoasNotReported);
+}
+
+}  // namespace spendwatch

@@ -1,0 +1,17 @@
+#pragma once
+// meta_ads_insights: spend, impressions, clicks and CTR of one campaign.
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace spendwatch {
+
+class HttpMetaAds;
+struct CampaignPeriod;
+
+// Spend, impressions, clicks and CTR of the first row, as Meta's texts.
+std::string basic_insights_report(const CampaignPeriod& period, const nlohmann::json& answer);
+
+nlohmann::json meta_ads_insights(MetaAdsApi& meta, const nlohmann::json& arguments);
+
+}  // namespace spendwatch

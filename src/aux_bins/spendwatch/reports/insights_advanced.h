@@ -1,0 +1,26 @@
+#pragma once
+// meta_ads_insights_advanced: reach, frequency, costs, conversions and ROAS of
+// one campaign, at campaign, ad set or ad level, with one optional breakdown.
+#include <optional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace spendwatch {
+
+class HttpMetaAds;
+struct CampaignPeriod;
+
+struct AdvancedQuery {
+  std::string level;                    // one of kLevels
+  std::optional<std::string> breakdown;  // one of kBreakdowns
+  std::string time_increment;           // "1" or "all_days"
+};
+
+// One line per row with reach, frequency, costs, conversions and ROAS.
+std::string format_advanced_insights(const CampaignPeriod& period, const AdvancedQuery& query,
+                                     const nlohmann::json& answer);
+
+nlohmann::json meta_ads_insights_advanced(MetaAdsApi& meta, const nlohmann::json& arguments);
+
+}  // namespace spendwatch

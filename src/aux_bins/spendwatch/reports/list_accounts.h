@@ -1,0 +1,18 @@
+#pragma once
+// meta_ads_list_accounts: the ad accounts of the connected user.
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace spendwatch {
+
+class HttpMetaAds;
+
+inline constexpr const char* kNoAdAccounts = "No se encontraron cuentas publicitarias de Meta.";
+
+// One line per ad account, amounts exactly as Meta sends them.
+std::string accounts_report(const nlohmann::json& answer);
+
+nlohmann::json meta_ads_list_accounts(MetaAdsApi& meta, const nlohmann::json& arguments);
+
+}  // namespace spendwatch

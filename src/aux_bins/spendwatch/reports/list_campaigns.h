@@ -1,0 +1,18 @@
+#pragma once
+// meta_ads_list_campaigns: active and paused campaigns of one account, or of
+// every account the user manages.
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace spendwatch {
+
+class HttpMetaAds;
+
+// One block of campaigns under `label` (an account id or name); budgets in
+// minor units exactly as Meta sends them.
+std::string format_campaigns(const std::string& label, const nlohmann::json& answer);
+
+nlohmann::json meta_ads_list_campaigns(MetaAdsApi& meta, const nlohmann::json& arguments);
+
+}  // namespace spendwatch

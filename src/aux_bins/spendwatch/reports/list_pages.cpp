@@ -1,0 +1,36 @@
+#include "aux_bins/spendwatch/reports/list_pages.h"
+
+#include <nlohmann/json.hpp>
+
+#include "aux_bins/spendwatch/input/answer_values.h"
+#include "aux_bins/spendwatch/reports/common.h"
+
+namespace spendwatch {
+namespace {
+
+std::string instagram_part(const nlohmann::json& page) {
+  const nlohmann::json* account = answer_member(page, "instagram_business_account");
+  if (account == nullptr) return {};
+  auto username = text_member(*account, "username");
+  return username ? " · Instagram: @" + *username : std::string();
+}
+
+}  // namespace
+
+std::string pages_report(const nlohmann::json& answer) {
+  const nlohmann::json& rows = answer_rows(answer);
+  if (rows.empty()) return "No se encontraron páginas de Facebook disponibles.";
+  std::string text = "Páginas de Facebook disponibles (" + std::to_string(rows.size()) + "):\n";
+  for (const auto& page : rows) {
+    text += "• " + text_member(page, "name").value_or("(sin nombre)") + " — " + text_member(page, "id").value_or("?") +
+            instagram_part(page) + "\n";
+  }
+  return text;
+}
+
+nlohmann::json meta_ads_list_pages(MetaAdsApi& meta, const nlohmann::json& /*arguments*/) {
+  // Page access tokens are never asked for.
+  return read_report(meta, "/me/accounts", "id,name,instagram_business_account{id,username}", pages_report);
+}
+
+}  // namespace spendwatch

@@ -1,0 +1,16 @@
+#pragma once
+// meta_ads_list_pages: the Facebook Pages of the connected user.
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace spendwatch {
+
+class HttpMetaAds;
+
+// One line per Page, with the linked Instagram username when there is one.
+std::string pages_report(const nlohmann::json& answer);
+
+nlohmann::json meta_ads_list_pages(MetaAdsApi& meta, const nlohmann::json& arguments);
+
+}  // namespace spendwatch

@@ -1,0 +1,26 @@
+#include "aux_bins/spendwatch/reports/roas.h"
+
+#include <nlohmann/json.hpp>
+
+#include "aux_bins/spendwatch/input/answer_values.h"
+#include "aux_bins/spendwatch/reports/common.h"
+
+namespace spendwatch {
+
+std::string roas_report(const CampaignPeriod& period, const nlohmann::json& answer) {
+  const std::string title = "ROAS de " + period.campaign_id + " — " + last_days_phrase(period);
+  const nlohmann::json& rows = answer_rows(answer);
+  if (rows.empty()) return title + ": sin datos.";
+  const nlohmann::json& row = rows.front();
+  return title + ":\nGasto: " + display_number(row, "spend") +
+         "\nValor de compras atribuido: " + two_decimals_or(purchase_value(row), "n/d") +
+         "\nROAS: " + roas_text(purchase_roas(row)) +
+         "\nNo es una estimación: si Meta no reporta conversiones o valor atribuido, Halvora no inventa el resultado.";
+}
+
+nlohmann::json meta_ads_roas(MetaAdsApi& meta, const nlohmann::json& arguments) {
+  return one_call_report(meta, arguments, "spend,actions,action_values,conversion_values,purchase_roas",
+                         roas_report);
+}
+
+}  // namespace spendwatch

@@ -1,0 +1,17 @@
+#pragma once
+// meta_ads_roas: purchase value and purchase ROAS of one campaign, never estimated.
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace spendwatch {
+
+class HttpMetaAds;
+struct CampaignPeriod;
+
+// Purchase value and ROAS of the first row.
+std::string roas_report(const CampaignPeriod& period, const nlohmann::json& answer);
+
+nlohmann::json meta_ads_roas(MetaAdsApi& meta, const nlohmann::json& arguments);
+
+}  // namespace spendwatch

@@ -1,0 +1,169 @@
+#include "aux_bins/spendwatch/reports/roas_with_sales.h"
+
+#include <cmath>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "aux_bins/spendwatch/identifiers.h"
+#include "aux_bins/spendwatch/input/answer_values.h"
+#include "aux_bins/spendwatch/input/arguments.h"
+#include "aux_bins/spendwatch/input/text_checks.h"
+#include "aux_bins/spendwatch/reports/common.h"
+#include "mcp/utf8.h"
+
+namespace spendwatch {
+namespace {
+
+using Checked = std::expected<SalesAttribution, std::string>;
+
+const std::string* string_member(const nlohmann::json& payload, const char* key) {
+  const nlohmann::json* value = answer_member(payload, key);
+  return value != nullptr && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
+}
+
+// A label of 1 to 100 bytes on one line: it is printed inside the report.
+std::optional<std::string> safe_source(const nlohmann::json& payload) {
+  const std::string* text = string_member(payload, "source");
+  if (text == nullptr) return std::nullopt;
+  std::string_view trimmed = mcp::trim_unicode_white_space(*text);
+  if (trimmed.empty() || trimmed.size() > 100) return std::nullopt;
+  if (trimmed.find('\n') != std::string_view::npos || trimmed.find('\r') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return std::string(trimmed);
+}
+
+std::optional<std::string> iso_currency(const nlohmann::json& payload) {
+  const std::string* text = string_member(payload, "currency");
+  if (text == nullptr) return std::nullopt;
+  std::string code(mcp::trim_unicode_white_space(*text));
+  if (code.size() != 3) return std::nullopt;
+  for (char& c : code) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c < 'A' || c > 'Z') return std::nullopt;
+  }
+  return code;
+}
+
+std::expected<std::optional<std::int64_t>, std::string> optional_orders(const nlohmann::json& payload) {
+  const nlohmann::json* value = answer_member(payload, "orders");
+  if (value == nullptr) return std::nullopt;
+  const std::string invalid = "sales_attribution.orders debe ser un entero no negativo";
+  if (value->is_number_unsigned()) {
+    auto orders = value->get<std::uint64_t>();
+    if (orders > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      return std::unexpected(invalid);
+    }
+    return static_cast<std::int64_t>(orders);
+  }
+  if (value->is_number_integer() && value->get<std::int64_t>() >= 0) return value->get<std::int64_t>();
+  return std::unexpected(invalid);
+}
+
+// The account of a campaign, in "act_" form, to learn its currency.
+std::expected<std::string, std::string> campaign_account(MetaAdsApi& meta, const std::string& campaign_id) {
+  auto campaign = meta.request("GET", "/" + campaign_id, {{"fields", "account_id"}});
+  if (!campaign) return std::unexpected(campaign.error());
+  auto account_id = text_member(*campaign, "account_id");
+  if (!account_id) return std::unexpected("Meta no devolvió account_id para verificar la moneda");
+  if (!is_identifier(*account_id)) return std::unexpected("Meta devolvió un account_id inválido");
+  return normalize_ad_account_id(*account_id);
+}
+
+Report roas_with_sales(MetaAdsApi& meta, const nlohmann::json& arguments) {
+  auto campaign_id = campaign_id_argument(arguments);
+  if (!campaign_id) return std::unexpected(campaign_id.error());
+  if (argument(arguments, "sales_attribution") == nullptr) {
+    return std::unexpected("falta el parámetro requerido: sales_attribution");
+  }
+  auto period = campaign_period(arguments, kDefaultDays);
+  if (!period) return std::unexpected(period.error());
+  auto sales = sales_attribution(arguments, period->campaign_id, period->range);
+  if (!sales) return std::unexpected(sales.error());
+
+  auto account = campaign_account(meta, period->campaign_id);
+  if (!account) return std::unexpected(account.error());
+  auto currency = account_currency(meta, *account);
+  if (!currency) return std::unexpected(currency.error());
+  auto insights = fetch_insights_period(meta, period->campaign_id, period->range.since, period->range.until, false);
+  if (!insights) return std::unexpected(insights.error());
+  return sales_roas_report(*period, *sales, *currency, *insights);
+}
+
+}  // namespace
+
+Checked sales_attribution(const nlohmann::json& arguments, const std::string& campaign_id, const DateRange& period) {
+  const nlohmann::json* payload = argument(arguments, "sales_attribution");
+  if (payload == nullptr || !payload->is_object()) return std::unexpected("sales_attribution debe ser un objeto");
+
+  SalesAttribution sales;
+  auto source = safe_source(*payload);
+  if (!source) return std::unexpected("sales_attribution.source es requerido y debe ser seguro");
+  sales.source = std::move(*source);
+
+  const std::string* payload_campaign = string_member(*payload, "campaign_id");
+  if (payload_campaign == nullptr) return std::unexpected("sales_attribution.campaign_id es requerido");
+  if (*payload_campaign != campaign_id || !is_identifier(*payload_campaign)) {
+    return std::unexpected("sales_attribution.campaign_id no coincide con la campaña");
+  }
+  sales.campaign_id = *payload_campaign;
+
+  const std::string* start = string_member(*payload, "period_start");
+  if (start == nullptr) return std::unexpected("sales_attribution.period_start es requerido");
+  const std::string* end = string_member(*payload, "period_end");
+  if (end == nullptr) return std::unexpected("sales_attribution.period_end es requerido");
+  if (!valid_iso_date(*start) || !valid_iso_date(*end) || *start != period.since || *end != period.until) {
+    return std::unexpected("sales_attribution debe cubrir exactamente el periodo solicitado");
+  }
+  sales.period_start = *start;
+  sales.period_end = *end;
+
+  auto currency = iso_currency(*payload);
+  if (!currency) return std::unexpected("sales_attribution.currency debe ser un código ISO 4217");
+  sales.currency = std::move(*currency);
+
+  const nlohmann::json* revenue = answer_member(*payload, "revenue");
+  if (revenue == nullptr || !revenue->is_number() || !(revenue->get<double>() >= 0) ||
+      !std::isfinite(revenue->get<double>())) {
+    return std::unexpected("sales_attribution.revenue debe ser un número no negativo");
+  }
+  sales.revenue = revenue->get<double>() + 0.0;  // -0 is printed as 0.00
+
+  auto orders = optional_orders(*payload);
+  if (!orders) return std::unexpected(orders.error());
+  sales.orders = *orders;
+  return sales;
+}
+
+std::string sales_roas_report(const CampaignPeriod& period, const SalesAttribution& sales,
+                              const std::string& account_currency, const nlohmann::json& insights_answer) {
+  const PerformanceMetrics metrics = performance_metrics(insights_answer);
+  if (!metrics.spend || !(*metrics.spend > 0)) {
+    return "ROAS con ventas/CRM de " + period.campaign_id + " — " + last_days_phrase(period) +
+           ": sin gasto Meta disponible; no se calculó ROAS. Fuente externa: " + sales.source + ".";
+  }
+  const double spend = *metrics.spend;
+  const std::string combined = sales.currency == account_currency ? two_decimals(sales.revenue / spend) + "x"
+                                                                  : "no disponible (monedas diferentes)";
+  const std::string orders = sales.orders ? std::to_string(*sales.orders) : "n/d";
+  const std::string meta_roas =
+      metrics.purchase_value ? two_decimals(*metrics.purchase_value / spend) + "x" : "no disponible";
+  return "ROAS con ventas/CRM de " + period.campaign_id + " — " + period.range.since + " a " + period.range.until +
+         ":" + "\nGasto Meta: " + two_decimals(spend) + " " + account_currency +
+         "\nFuente canónica: " + sales.source +
+         "\nVentas/CRM: " + two_decimals(sales.revenue) + " " + sales.currency +
+         "\nÓrdenes: " + orders +
+         "\nROAS ventas/CRM sobre gasto Meta: " + combined +
+         "\nPayload verificado: campaña " + sales.campaign_id + " · periodo " + sales.period_start + " a " +
+         sales.period_end +
+         "\n\nMeta purchase ROAS atribuido: " + meta_roas +
+         "\nNo se suman ventas/CRM y valor atribuido por Meta: podrían solaparse. Si las monedas o el periodo no "
+         "coinciden, Halvora deja el ROAS combinado no disponible.";
+}
+
+nlohmann::json meta_ads_roas_with_sales(MetaAdsApi& meta, const nlohmann::json& arguments) {
+  return report_result(roas_with_sales(meta, arguments));
+}
+
+}  // namespace spendwatch
