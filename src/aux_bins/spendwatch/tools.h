@@ -7,7 +7,7 @@
 
 namespace spendwatch {
 
-class HttpMetaAds;
+class MetaAdsApi;
 
 // Every handler returns a tool result built with mcp::text_result or
 // mcp::text_error and never throws. An unknown name answers

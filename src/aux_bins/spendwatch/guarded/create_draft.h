@@ -10,7 +10,7 @@
 
 namespace spendwatch {
 
-class HttpMetaAds;
+class MetaAdsApi;
 
 struct DraftInputs {
   std::string account_id;  // "act_" form

@@ -12,7 +12,7 @@
 
 namespace spendwatch {
 
-class HttpMetaAds;
+class MetaAdsApi;
 
 struct StructureDraftInputs {
   std::string account_id;  // "act_" form

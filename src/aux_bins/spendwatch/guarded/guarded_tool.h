@@ -26,7 +26,7 @@
 
 namespace spendwatch {
 
-class HttpMetaAds;
+class MetaAdsApi;
 
 // The final text of a confirmed write, or the error text that ended it.
 using WriteOutcome = std::expected<std::string, std::string>;

@@ -6,7 +6,7 @@
 
 namespace spendwatch {
 
-class HttpMetaAds;
+class MetaAdsApi;
 
 nlohmann::json meta_ads_pause_campaign(MetaAdsApi& meta, const nlohmann::json& arguments);
 nlohmann::json meta_ads_resume_campaign(MetaAdsApi& meta, const nlohmann::json& arguments);

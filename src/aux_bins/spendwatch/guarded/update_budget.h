@@ -10,7 +10,7 @@
 
 namespace spendwatch {
 
-class HttpMetaAds;
+class MetaAdsApi;
 
 struct BudgetUpdate {
   std::string campaign_id;

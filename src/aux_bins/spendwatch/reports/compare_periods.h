@@ -9,7 +9,7 @@
 
 namespace spendwatch {
 
-class HttpMetaAds;
+class MetaAdsApi;
 
 // One cell: the current value and its change against the previous one.
 // A missing value or a zero base gives no percentage at all.

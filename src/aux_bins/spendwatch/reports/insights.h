@@ -6,7 +6,7 @@
 
 namespace spendwatch {
 
-class HttpMetaAds;
+class MetaAdsApi;
 struct CampaignPeriod;
 
 // Spend, impressions, clicks and CTR of the first row, as Meta's texts.

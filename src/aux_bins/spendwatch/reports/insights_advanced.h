@@ -8,7 +8,7 @@
 
 namespace spendwatch {
 
-class HttpMetaAds;
+class MetaAdsApi;
 struct CampaignPeriod;
 
 struct AdvancedQuery {

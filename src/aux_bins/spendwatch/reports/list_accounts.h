@@ -6,7 +6,7 @@
 
 namespace spendwatch {
 
-class HttpMetaAds;
+class MetaAdsApi;
 
 inline constexpr const char* kNoAdAccounts = "No se encontraron cuentas publicitarias de Meta.";
 

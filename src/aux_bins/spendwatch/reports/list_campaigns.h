@@ -7,7 +7,7 @@
 
 namespace spendwatch {
 
-class HttpMetaAds;
+class MetaAdsApi;
 
 // One block of campaigns under `label` (an account id or name); budgets in
 // minor units exactly as Meta sends them.

@@ -6,7 +6,7 @@
 
 namespace spendwatch {
 
-class HttpMetaAds;
+class MetaAdsApi;
 
 // One line per Page, with the linked Instagram username when there is one.
 std::string pages_report(const nlohmann::json& answer);

@@ -7,7 +7,7 @@
 
 namespace spendwatch {
 
-class HttpMetaAds;
+class MetaAdsApi;
 struct CampaignPeriod;
 
 struct PacingBudget {

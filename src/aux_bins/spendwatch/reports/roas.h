@@ -6,7 +6,7 @@
 
 namespace spendwatch {
 
-class HttpMetaAds;
+class MetaAdsApi;
 struct CampaignPeriod;
 
 // Purchase value and ROAS of the first row.

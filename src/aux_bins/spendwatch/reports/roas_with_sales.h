@@ -13,7 +13,7 @@
 
 namespace spendwatch {
 
-class HttpMetaAds;
+class MetaAdsApi;
 struct CampaignPeriod;
 
 struct SalesAttribution {
