@@ -30,9 +30,16 @@ void bind_text(sqlite3_stmt* statement, int index, std::string_view text) {
   sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
-// For texts that outlive the statement: SQLite reads them in place.
-void bind_text_in_place(sqlite3_stmt* statement, int index, std::string_view text) {
-  sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+// For texts that outlive the statement: SQLite reads them in place. Told
+// that the text ends at its terminating NUL, SQLite need not copy it to add
+// one when the full-text trigger reads it; a text with a NUL inside keeps
+// its length.
+void bind_text_in_place(sqlite3_stmt* statement, int index, const std::string& text) {
+  if (text.find('\0') == std::string::npos) {
+    sqlite3_bind_text(statement, index, text.c_str(), -1, SQLITE_STATIC);
+  } else {
+    sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+  }
 }
 
 // Steps through every row, mapping each; the first failure ends the read.
