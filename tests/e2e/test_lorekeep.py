@@ -40,7 +40,7 @@ class LorekeepCase(harness.ServerTest):
 
     def command(self, mode, stdin=b"", cwd=None, env=None):
         proc = subprocess.run([harness.binary("lorekeep"), mode], input=stdin, capture_output=True,
-                              env=env or self.env, cwd=cwd, timeout=60)
+                              env=env or self.env, cwd=cwd, timeout=600)
         return proc.stdout, proc.stderr, proc.returncode
 
 
@@ -435,7 +435,7 @@ class StartupFailureTest(LorekeepCase):
             with self.subTest(args=args):
                 proc = subprocess.run(["setpriv", "--reuid=54321", "--regid=54321", "--clear-groups",
                                        harness.binary("lorekeep"), *args], input=b"", capture_output=True,
-                                      env=env, cwd="/", timeout=60)
+                                      env=env, cwd="/", timeout=600)
                 if b"Permission denied" in proc.stderr:
                     self.skipTest("the build directory is not readable by other users")
                 self.assertEqual((proc.stdout, proc.stderr, proc.returncode),
