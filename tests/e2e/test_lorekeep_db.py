@@ -21,10 +21,14 @@ ROUNDS = 10
 BUSY_LOOPS = 3
 
 
+# Spins until its parent is gone, so that a test killed halfway leaves no
+# loop behind.
+BUSY_LOOP = "import os\nparent = os.getppid()\nwhile os.getppid() == parent: pass\n"
+
+
 def start_busy_loops(count):
     """Processes that only burn CPU, as another build on the machine would."""
-    return [subprocess.Popen([sys.executable, "-c", "while True: pass"], stdin=subprocess.DEVNULL)
-            for _ in range(count)]
+    return [subprocess.Popen([sys.executable, "-c", BUSY_LOOP], stdin=subprocess.DEVNULL) for _ in range(count)]
 
 
 def stop(procs):
