@@ -67,17 +67,17 @@ class MemoryToolsTest(LorekeepCase):
         # No duplicate check: the same title twice is two rows.
         self.assertEqual(self.rows("SELECT COUNT(*) FROM memories WHERE title = 'OAuth login loop'"), [(2,)])
 
-    def test_query_of_300_000_words(self):
-        # Enough words that building the search expression in quadratic time
-        # would keep the server busy for minutes; the answer is the one
-        # memory that holds one of them.
-        query = " ".join(f"w{i}x" for i in range(300_000)) + " needle"
+    def test_query_of_100_000_words(self):
+        # The grouped search expression of a long query, through the real
+        # full-text engine (the unit tests measure how it grows); the answer
+        # is the one memory that holds one of the words.
+        query = " ".join(f"w{i}x" for i in range(100_000)) + " needle"
         answers = self.tools([
-            ("remember_memory", {"type": "note", "title": "Needle", "content": "holds w299999x", "projectId": "p"}),
+            ("remember_memory", {"type": "note", "title": "Needle", "content": "holds w99999x", "projectId": "p"}),
             ("remember_memory", {"type": "note", "title": "Hay", "content": "holds nothing", "projectId": "p"}),
             ("search_memory", {"query": query, "projectId": "p"}),
         ])
-        self.assertEqual(answers[2], (f'1 memories for "{query}":\n\n- [note] Needle: holds w299999x\n', False))
+        self.assertEqual(answers[2], (f'1 memories for "{query}":\n\n- [note] Needle: holds w99999x\n', False))
 
     def test_search_lists_every_match_with_trimmed_content(self):
         results = self.tools([
