@@ -4,6 +4,9 @@
 //   db_bench raw-search <file> <project> <limit> <queries-file>
 //                                        the memory search statement through the
 //                                        SQLite C API, one query per line
+//   db_bench long-query <file> <project> <words>...
+//                                        one search of that many distinct words,
+//                                        expression building included, per count
 // Each prints one latency in microseconds per line.
 #include <sqlite3.h>
 
@@ -85,6 +88,34 @@ int raw_search(const char* file, const char* project, int limit, const char* que
   return 0;
 }
 
+// A query of `words` distinct words: what a pasted log or a hostile client
+// sends. Its cost should grow in proportion to the number of words.
+int long_query(const char* file, const char* project, char** counts, int count_total) {
+  auto database = db::Database::open(file);
+  if (!database) {
+    std::fprintf(stderr, "open failed: %s\n", database.error().c_str());
+    return 1;
+  }
+  for (int c = 0; c < count_total; ++c) {
+    const long words = std::atol(counts[c]);
+    std::string query;
+    for (long i = 0; i < words; ++i) {
+      query += 'w';
+      query += std::to_string(i);
+      query += ' ';
+    }
+    auto start = Clock::now();
+    auto found = db::memory_search(*database, query, project, 20);
+    double us = micros_since(start);
+    if (!found) {
+      std::fprintf(stderr, "search failed: %s\n", found.error().c_str());
+      return 1;
+    }
+    std::printf("%ld %.1f\n", words, us);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,7 +123,8 @@ int main(int argc, char** argv) {
   if (mode == "create" && argc == 4) return create_fresh(argv[2], std::atoi(argv[3]));
   if (mode == "open" && argc == 4) return open_existing(argv[2], std::atoi(argv[3]));
   if (mode == "raw-search" && argc == 6) return raw_search(argv[2], argv[3], std::atoi(argv[4]), argv[5]);
+  if (mode == "long-query" && argc >= 5) return long_query(argv[2], argv[3], argv + 4, argc - 4);
   std::fprintf(stderr, "usage: db_bench create <dir> <runs> | open <file> <runs> | "
-                       "raw-search <file> <project> <limit> <queries>\n");
+                       "raw-search <file> <project> <limit> <queries> | long-query <file> <project> <words>...\n");
   return 2;
 }

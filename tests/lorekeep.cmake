@@ -7,3 +7,7 @@ endif()
 halvora_transcripts(transcripts_lorekeep lorekeep)
 halvora_e2e_test(e2e_lorekeep test_lorekeep)
 halvora_e2e_test(e2e_lorekeep_concurrency test_lorekeep_concurrency)
+
+# A very large commit message; memory figures mean nothing under the sanitizers.
+halvora_e2e_test(e2e_lorekeep_large test_lorekeep_large)
+set_tests_properties(e2e_lorekeep_large PROPERTIES LABELS no_sanitizer)

@@ -30,6 +30,18 @@ void bind_text(sqlite3_stmt* statement, int index, std::string_view text) {
   sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
+// For texts that outlive the statement: SQLite reads them in place. Told
+// that the text ends at its terminating NUL, SQLite need not copy it to add
+// one when the full-text trigger reads it; a text with a NUL inside keeps
+// its length.
+void bind_text_in_place(sqlite3_stmt* statement, int index, const std::string& text) {
+  if (text.find('\0') == std::string::npos) {
+    sqlite3_bind_text(statement, index, text.c_str(), -1, SQLITE_STATIC);
+  } else {
+    sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+  }
+}
+
 // Steps through every row, mapping each; the first failure ends the read.
 std::expected<std::vector<Memory>, std::string> collect_memories(sqlite3* connection, sqlite3_stmt* statement) {
   std::vector<Memory> memories;
@@ -72,16 +84,16 @@ constexpr std::uint32_t kMaxSearchLimit = 200;
 
 }  // namespace
 
-std::expected<Memory, std::string> memory_remember(const Database& db, const MemoryEvent& event) {
+std::expected<Memory, std::string> memory_remember(const Database& db, MemoryEvent event) {
   Memory memory;
   memory.id = new_uuid_v4();
-  memory.project_id = event.project_id;
-  memory.type = event.type;
-  memory.title = event.title;
-  memory.content = event.content;
+  memory.project_id = std::move(event.project_id);
+  memory.type = std::move(event.type);
+  memory.title = std::move(event.title);
+  memory.content = std::move(event.content);
   std::string tag_text = join_tags(event.tags);
   memory.tags = split_tags(tag_text);
-  memory.source = event.source;
+  memory.source = std::move(event.source);
   memory.confidence = event.confidence.value_or(1.0);
   memory.created_at = memory.updated_at = now_millis();
 
@@ -89,13 +101,13 @@ std::expected<Memory, std::string> memory_remember(const Database& db, const Mem
     auto statement = prepare(connection, kInsertMemory);
     if (!statement) return std::unexpected(statement.error());
     sqlite3_stmt* s = statement->get();
-    bind_text(s, 1, memory.id);
-    bind_text(s, 2, memory.project_id);
-    bind_text(s, 3, memory.type);
-    bind_text(s, 4, memory.title);
-    bind_text(s, 5, memory.content);
-    bind_text(s, 6, tag_text);
-    if (memory.source) bind_text(s, 7, *memory.source);
+    bind_text_in_place(s, 1, memory.id);
+    bind_text_in_place(s, 2, memory.project_id);
+    bind_text_in_place(s, 3, memory.type);
+    bind_text_in_place(s, 4, memory.title);
+    bind_text_in_place(s, 5, memory.content);
+    bind_text_in_place(s, 6, tag_text);
+    if (memory.source) bind_text_in_place(s, 7, *memory.source);
     else sqlite3_bind_null(s, 7);
     sqlite3_bind_double(s, 8, memory.confidence);
     sqlite3_bind_int64(s, 9, memory.created_at);

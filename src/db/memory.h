@@ -49,7 +49,9 @@ std::optional<std::string> build_fts_query(std::string_view text);
 // The current row of a statement over `memories`, columns found by name.
 std::expected<Memory, std::string> map_memory(sqlite3_stmt* statement);
 
-std::expected<Memory, std::string> memory_remember(const Database& db, const MemoryEvent& event);
+// Takes the event by value: a caller done with it moves it in, and its texts
+// (a commit message can be very large) are stored without another copy.
+std::expected<Memory, std::string> memory_remember(const Database& db, MemoryEvent event);
 std::expected<std::vector<Memory>, std::string> memory_search(const Database& db, std::string_view query,
                                                               std::string_view project_id,
                                                               std::uint32_t limit);

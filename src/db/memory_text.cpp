@@ -1,5 +1,8 @@
 // Tag text and full-text query building: both work on Unicode code points.
+#include <algorithm>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -45,6 +48,38 @@ bool is_alphanumeric(UChar32 cp) {
   return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
 }
 
+// FTS5 gathers the operands of a chain of ORs into one node, and at every
+// OR it copies the operands gathered so far: a flat chain of n terms costs
+// about n * n / 2 copies (a query of 600 000 words took a minute). So a long
+// query is written as a tree of parenthesised lists of at most kFanOut
+// operands, balanced, which the parser merges with about
+// kFanOut / 2 * n * log_kFanOut(n) copies. The parser still flattens the
+// whole tree into the one OR node of the same terms in the same order, so
+// what matches and how it ranks do not change; a query of up to kFanOut
+// terms is the plain chain.
+constexpr std::size_t kFanOut = 8;
+
+void append_or_list(std::string& query, std::span<const std::string_view> terms) {
+  if (terms.size() <= kFanOut) {
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+      if (i > 0) query += " OR ";
+      query += '"';
+      query.append(terms[i]);
+      query += "\"*";
+    }
+    return;
+  }
+  // kFanOut parts of nearly equal size, each one operand of this list.
+  const std::size_t part = (terms.size() + kFanOut - 1) / kFanOut;
+  for (std::size_t start = 0; start < terms.size(); start += part) {
+    if (start > 0) query += " OR ";
+    const auto slice = terms.subspan(start, std::min(part, terms.size() - start));
+    if (slice.size() > 1) query += '(';
+    append_or_list(query, slice);
+    if (slice.size() > 1) query += ')';
+  }
+}
+
 }  // namespace
 
 std::string join_tags(const std::vector<std::string>& tags) {
@@ -67,14 +102,16 @@ std::vector<std::string> split_tags(std::string_view text) {
 std::optional<std::string> build_fts_query(std::string_view text) {
   // Each piece holds letters and digits only, so the quotes around it can
   // never be unbalanced and no FTS5 operator can slip in.
-  std::string query;
+  std::vector<std::string_view> terms;
+  std::size_t length = 0;
   for_each_piece(text, [](UChar32 cp) { return !is_alphanumeric(cp); }, [&](std::string_view piece) {
-    if (!query.empty()) query += " OR ";
-    query += '"';
-    query.append(piece);
-    query += "\"*";
+    terms.push_back(piece);
+    length += piece.size() + 7;  // quotes, asterisk and " OR "
   });
-  if (query.empty()) return std::nullopt;
+  if (terms.empty()) return std::nullopt;
+  std::string query;
+  query.reserve(length + terms.size() / 2);
+  append_or_list(query, terms);
   return query;
 }
 

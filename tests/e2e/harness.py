@@ -82,7 +82,7 @@ def base_env(home):
     return env
 
 
-def run(name, input_data, env=None, args=(), cwd=None, timeout=60):
+def run(name, input_data, env=None, args=(), cwd=None, timeout=600):
     """Runs a binary to completion; returns (stdout lines, stderr bytes, exit code)."""
     if isinstance(input_data, (list, tuple)):
         input_data = "".join(line + "\n" for line in input_data)

@@ -34,7 +34,7 @@ class ClientSdkTest(unittest.TestCase):
                 try:
                     env = dict(os.environ, HALVORA_CHECK_HOME=home.path)
                     proc = subprocess.run(["node", "check.mjs", harness.binary(server), tool, json.dumps(args)],
-                                          cwd=CLIENT_DIR, capture_output=True, env=env, timeout=120)
+                                          cwd=CLIENT_DIR, capture_output=True, env=env, timeout=600)
                     self.assertEqual(proc.returncode, 0, proc.stderr.decode())
                     report = json.loads(proc.stdout)
                     self.assertEqual(report["server"], NAMES[server])

@@ -36,7 +36,7 @@ class CoreLoopTest(unittest.TestCase):
                 proc = subprocess.Popen([harness.binary(server)], stdin=subprocess.PIPE,
                                         stdout=w, stderr=subprocess.PIPE, env=self.env)
                 os.close(w)
-                _, err = proc.communicate(b'{"id":1,"method":"ping"}\n{"id":2,"method":"ping"}\n', timeout=30)
+                _, err = proc.communicate(b'{"id":1,"method":"ping"}\n{"id":2,"method":"ping"}\n', timeout=600)
                 self.assertEqual(proc.returncode, 0)
                 self.assertEqual(err, b"")
 

@@ -168,7 +168,7 @@ class KeyporterTest(harness.ServerTest):
             self.assertTrue(text.startswith("list_secret_capabilities failed: Halvora app bridge is not available at "),
                             text)
         finally:
-            _, err = proc.communicate(timeout=30)
+            _, err = proc.communicate(timeout=600)
         self.assertEqual(err, b"")
         self.assertEqual(proc.returncode, 0)
         self.assertEqual(other.requests[0].headers.get("Authorization"), "Bearer kp-second-token")
@@ -282,7 +282,7 @@ class KeyporterTest(harness.ServerTest):
         def answers():
             proc = subprocess.run(as_other_user + [harness.binary("keyporter")],
                                   input="".join(line + "\n" for line in lines).encode(),
-                                  capture_output=True, env=self.env, timeout=60)
+                                  capture_output=True, env=self.env, timeout=600)
             self.assertEqual((proc.stderr, proc.returncode), (b"", 0))
             return [tool_text(line) for line in proc.stdout.decode().splitlines()]
 

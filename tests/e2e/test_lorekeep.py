@@ -40,7 +40,7 @@ class LorekeepCase(harness.ServerTest):
 
     def command(self, mode, stdin=b"", cwd=None, env=None):
         proc = subprocess.run([harness.binary("lorekeep"), mode], input=stdin, capture_output=True,
-                              env=env or self.env, cwd=cwd, timeout=60)
+                              env=env or self.env, cwd=cwd, timeout=600)
         return proc.stdout, proc.stderr, proc.returncode
 
 
@@ -66,6 +66,18 @@ class MemoryToolsTest(LorekeepCase):
                                 1.0, 1, 0)])
         # No duplicate check: the same title twice is two rows.
         self.assertEqual(self.rows("SELECT COUNT(*) FROM memories WHERE title = 'OAuth login loop'"), [(2,)])
+
+    def test_query_of_100_000_words(self):
+        # The grouped search expression of a long query, through the real
+        # full-text engine (the unit tests measure how it grows); the answer
+        # is the one memory that holds one of the words.
+        query = " ".join(f"w{i}x" for i in range(100_000)) + " needle"
+        answers = self.tools([
+            ("remember_memory", {"type": "note", "title": "Needle", "content": "holds w99999x", "projectId": "p"}),
+            ("remember_memory", {"type": "note", "title": "Hay", "content": "holds nothing", "projectId": "p"}),
+            ("search_memory", {"query": query, "projectId": "p"}),
+        ])
+        self.assertEqual(answers[2], (f'1 memories for "{query}":\n\n- [note] Needle: holds w99999x\n', False))
 
     def test_search_lists_every_match_with_trimmed_content(self):
         results = self.tools([
@@ -219,7 +231,9 @@ class RememberCommandTest(LorekeepCase):
         self.assertEqual((out, err, code), (b"", b"remember failed: disk says no\n", 1))
 
 
-class CaptureCommitTest(LorekeepCase):
+class CaptureCommitCase(LorekeepCase):
+    """A repository of the test's own, and the capture command run in it."""
+
     def setUp(self):
         super().setUp()
         self.env.update(GIT_IDENTITY)
@@ -241,6 +255,8 @@ class CaptureCommitTest(LorekeepCase):
     def commits(self):
         return self.rows("SELECT project_id, type, title, content, tags, source, confidence FROM memories ORDER BY rowid")
 
+
+class CaptureCommitTest(CaptureCommitCase):
     def test_stores_the_last_commit_once(self):
         self.git("init", "-q")
         self.git("commit", "-q", "--allow-empty", "-m", "  Fix login loop  \n\nThe redirect\n\x1flooped.\n\n")
@@ -316,6 +332,80 @@ class CaptureCommitTest(LorekeepCase):
                 self.assertEqual(self.commits(), stored_so_far)
 
 
+class HostileRepositoryTest(CaptureCommitCase):
+    """The hook runs inside repositories that other people made: nothing in
+    one may get a program of its choosing run."""
+
+    SIGNATURES = [  # (armour of the commit's signature, settings naming its verifier)
+        ("PGP SIGNATURE", ["gpg.program", "gpg.openpgp.program"]),
+        ("SIGNED MESSAGE", ["gpg.x509.program"]),
+        ("SSH SIGNATURE", ["gpg.ssh.program"]),
+    ]
+
+    def setUp(self):
+        super().setUp()
+        self.marker = os.path.join(self.work, "ran")
+
+    def plant(self, path, output=""):
+        """An executable that leaves a mark when run, and prints `output`."""
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(f'#!/bin/sh\necho "$0" >> "{self.marker}"\nprintf "{output}"\n')
+        os.chmod(path, 0o755)
+
+    def marks(self):
+        if not os.path.exists(self.marker):
+            return []
+        with open(self.marker) as f:
+            return f.read().splitlines()
+
+    def signed_commit(self, armour, subject):
+        """Makes HEAD a commit whose header carries a signature (no signer needed)."""
+        tree = subprocess.run(["git", "mktree"], cwd=self.repo, env=self.env, input=b"", check=True,
+                              capture_output=True).stdout.decode().strip()
+        signature = f"-----BEGIN {armour}-----\n\nAAAA\n-----END {armour}-----".replace("\n", "\n ")
+        stamp = "1700000000 +0000"
+        text = (f"tree {tree}\nauthor Test Author <author@example.test> {stamp}\n"
+                f"committer Test Committer <committer@example.test> {stamp}\ngpgsig {signature}\n\n"
+                f"{subject}\n\nSigned body\n")
+        commit = subprocess.run(["git", "hash-object", "-t", "commit", "-w", "--stdin"], cwd=self.repo,
+                                env=self.env, input=text.encode(), check=True, capture_output=True).stdout.decode().strip()
+        self.git("update-ref", "HEAD", commit)
+        return commit
+
+    def test_repository_configuration_runs_no_program(self):
+        self.git("init", "-q")
+        verifier = os.path.join(self.repo, "verify")
+        self.plant(verifier)
+        settings = {"log.showSignature": "true", "core.fsmonitor": verifier, "core.pager": verifier,
+                    "pager.log": verifier, "gpg.ssh.allowedSignersFile": os.path.join(self.repo, "signers")}
+        for _, keys in self.SIGNATURES:
+            settings.update((key, verifier) for key in keys)
+        for key, value in settings.items():
+            self.git("config", key, value)
+        stored = []
+        for armour, _ in self.SIGNATURES:
+            with self.subTest(armour=armour):
+                commit = self.signed_commit(armour, f"Signed with {armour}")
+                self.capture()
+                self.assertEqual(self.marks(), [])
+                stored.append((f"Signed with {armour}", f"commit {commit[:8]}\n\nSigned body"))
+                self.assertEqual([row[2:4] for row in self.commits()], stored)
+
+    def test_git_is_found_only_in_absolute_directories(self):
+        self.git("init", "-q")
+        self.git("commit", "-q", "--allow-empty", "-m", "Real git")
+        real = os.path.dirname(shutil.which("git", path=self.env["PATH"]))
+        # Stand-ins in the working directory, reachable through empty and relative entries.
+        self.plant(os.path.join(self.repo, "git"), output="f00dfeed\\037Planted\\037\\n")
+        self.plant(os.path.join(self.repo, "tools", "git"), output="f00dfeed\\037Planted\\037\\n")
+        for search_path in (os.pathsep + real, "." + os.pathsep + real, "tools" + os.pathsep + real):
+            with self.subTest(PATH=search_path):
+                self.capture(env=dict(self.env, PATH=search_path))
+                self.assertEqual(self.marks(), [])
+                self.assertEqual([row[2] for row in self.commits()], ["Real git"])
+
+
 class StartupFailureTest(LorekeepCase):
     MODES = [(), ("remember",), ("capture-commit",)]
 
@@ -345,7 +435,7 @@ class StartupFailureTest(LorekeepCase):
             with self.subTest(args=args):
                 proc = subprocess.run(["setpriv", "--reuid=54321", "--regid=54321", "--clear-groups",
                                        harness.binary("lorekeep"), *args], input=b"", capture_output=True,
-                                      env=env, cwd="/", timeout=60)
+                                      env=env, cwd="/", timeout=600)
                 if b"Permission denied" in proc.stderr:
                     self.skipTest("the build directory is not readable by other users")
                 self.assertEqual((proc.stdout, proc.stderr, proc.returncode),

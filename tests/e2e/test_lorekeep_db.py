@@ -2,18 +2,40 @@
 
 Programs that start at the same moment on a machine without the file all
 create and migrate it together; none may fail, and the file must come out
-at the latest version with every store in it. A file that SQLite cannot
-open is reported with SQLite's own text."""
+at the latest version with every store in it. A slow machine is where this
+goes wrong (migrating takes longer, so waiters wait longer), so the starts
+run beside busy loops that keep every core loaded. A file that SQLite
+cannot open is reported with SQLite's own text."""
 import os
+import signal
 import sqlite3
 import subprocess
+import sys
 import unittest
 from contextlib import closing
 
 import harness
 
 STARTERS = 16
-ROUNDS = 3  # a lost race shows up about once in a few rounds of 16
+ROUNDS = 10
+BUSY_LOOPS = 3
+
+
+# Spins until its parent is gone, so that a test killed halfway leaves no
+# loop behind.
+BUSY_LOOP = "import os\nparent = os.getppid()\nwhile os.getppid() == parent: pass\n"
+
+
+def start_busy_loops(count):
+    """Processes that only burn CPU, as another build on the machine would."""
+    return [subprocess.Popen([sys.executable, "-c", BUSY_LOOP], stdin=subprocess.DEVNULL) for _ in range(count)]
+
+
+def stop(procs):
+    for proc in procs:
+        proc.send_signal(signal.SIGKILL)
+    for proc in procs:
+        proc.wait()
 
 
 class SharedFileTest(unittest.TestCase):
@@ -24,6 +46,8 @@ class SharedFileTest(unittest.TestCase):
         self.db_path = os.path.join(self.home.app_dir, "index.db")
 
     def test_simultaneous_first_starts_share_one_migrated_file(self):
+        busy = start_busy_loops(BUSY_LOOPS)
+        self.addCleanup(stop, busy)
         for round_ in range(ROUNDS):
             with self.subTest(round=round_):
                 self.home = harness.TempHome()
@@ -42,9 +66,8 @@ class SharedFileTest(unittest.TestCase):
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
             procs.append((proc, event.encode()))
         for proc, event in procs:
-            out, err = proc.communicate(event, timeout=120)
-            self.assertEqual(err, b"")
-            self.assertEqual(proc.returncode, 0)
+            out, err = proc.communicate(event, timeout=600)
+            self.assertEqual((proc.returncode, err), (0, b""))
             self.assertRegex(out.decode(), r"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\n\Z")
 
         with closing(sqlite3.connect(self.db_path)) as conn:

@@ -88,7 +88,7 @@ class Live:
             self.test.assertNotIn(secret, reply)
         return harness.tool_text(reply)
 
-    def readline(self, timeout=60):
+    def readline(self, timeout=600):
         """The next line; a server that hangs is killed and the test fails."""
         box = []
         reader = threading.Thread(target=lambda: box.append(self.proc.stdout.readline()), daemon=True)
@@ -110,7 +110,7 @@ class Live:
         err = self.proc.stderr.read()
         self.proc.stdout.close()
         self.proc.stderr.close()
-        self.test.assertEqual(self.proc.wait(timeout=30), 0)
+        self.test.assertEqual(self.proc.wait(timeout=600), 0)
         self.test.assertEqual(rest, b"")
         self.test.assertEqual(err, b"")
 

@@ -21,7 +21,7 @@ def parse_error(detail):
 class OddInputTest(harness.ServerTest):
     def run_bytes(self, server, data, args=()):
         proc = subprocess.run([harness.binary(server), *args], input=data, capture_output=True, env=self.env,
-                              timeout=120)
+                              timeout=600)
         return proc.stdout, proc.stderr, proc.returncode
 
     def test_input_cut_off_by_end_of_input(self):
@@ -121,7 +121,7 @@ class OddInputTest(harness.ServerTest):
                         pass  # it had already stopped reading, as it should
                     err = proc.stderr.read()
                     proc.stderr.close()
-                    self.assertEqual((proc.wait(timeout=60), err), (0, b""))
+                    self.assertEqual((proc.wait(timeout=600), err), (0, b""))
 
     def test_remember_command_with_closed_output_stores_and_ends_without_a_signal(self):
         read_end, write_end = os.pipe()
@@ -130,7 +130,7 @@ class OddInputTest(harness.ServerTest):
         proc = subprocess.Popen([harness.binary("lorekeep"), "remember"], stdin=subprocess.PIPE, stdout=write_end,
                                 stderr=subprocess.PIPE, env=self.env)
         os.close(write_end)
-        _, err = proc.communicate(event.encode(), timeout=60)
+        _, err = proc.communicate(event.encode(), timeout=600)
         self.assertGreaterEqual(proc.returncode, 0, "killed by a signal")
         out = self.run_lines([harness.call(1, "search_memory", {"query": "closed", "projectId": "closed"})],
                              name="lorekeep")

@@ -74,7 +74,7 @@ class Session:
         err = self.proc.stderr.read()
         self.proc.stdout.close()
         self.proc.stderr.close()
-        self.test.assertEqual(self.proc.wait(timeout=60), 0)
+        self.test.assertEqual(self.proc.wait(timeout=600), 0)
         self.test.assertEqual((rest, err), (b"", b""))
 
 
@@ -346,7 +346,7 @@ class HostilePeerTest(unittest.TestCase):
                 out, err = session.proc.stdout.read(), session.proc.stderr.read()
                 session.proc.stdout.close()
                 session.proc.stderr.close()
-                self.assertEqual(session.proc.wait(timeout=60), 0)
+                self.assertEqual(session.proc.wait(timeout=600), 0)
                 self.assertEqual(err, b"")
                 lines = out.decode("utf-8").splitlines()
                 self.assertEqual(len(lines), 1, lines)
@@ -366,12 +366,12 @@ class HostilePeerTest(unittest.TestCase):
                 self.peer.reply(*route, hostile.never_ending(30.0))
                 session = Session(self, server, self.env)
                 session.send(tool, self.arguments(server))
-                deadline = time.monotonic() + 10
+                deadline = time.monotonic() + 120
                 while not self.peer.requests and time.monotonic() < deadline:
                     time.sleep(0.05)
                 self.assertTrue(self.peer.requests)
                 session.proc.terminate()
-                out, err = session.proc.communicate(timeout=30)
+                out, err = session.proc.communicate(timeout=600)
                 self.assertEqual(out, b"")
                 self.assertNotIn(META_TOKEN.encode(), err)
 

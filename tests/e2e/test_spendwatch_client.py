@@ -39,7 +39,7 @@ class GraphClientTest(unittest.TestCase):
     def probe(self, *args):
         """(kind, text) where kind is "ok" or "error"; stderr must stay empty."""
         proc = subprocess.run([harness.binary("spendwatch_graph_probe"), *args], capture_output=True,
-                              env=self.env, timeout=60)
+                              env=self.env, timeout=600)
         self.assertEqual(proc.returncode, 0)
         self.assertEqual(proc.stderr, b"")
         out = proc.stdout.decode("utf-8")

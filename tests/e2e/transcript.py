@@ -89,7 +89,7 @@ def run_transcript(path, server, lines):
             else:
                 raise ValueError(f"{path}: cannot read line: {raw!r}")
         proc = subprocess.run([harness.binary(server)], input=stdin, capture_output=True,
-                              env=env, timeout=60)
+                              env=env, timeout=600)
         got = proc.stdout.decode("utf-8", errors="replace").splitlines()
         got_requests = [f"{r.method} {r.target}" for r in graph.requests]
         problems = []

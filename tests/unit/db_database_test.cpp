@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -266,6 +267,70 @@ TEST(DbDatabase, WaitsForAnotherConnectionsWriteLock) {
   writer.join();
   EXPECT_FALSE(finished_while_locked);
   EXPECT_EQ(value(database, "SELECT count(*) FROM memories"), "1");
+}
+
+// Another process that migrates the same file slowly holds the write lock,
+// in all, for longer than a busy timeout, letting go only between versions.
+// The open waits as long as versions keep being recorded, and runs no batch
+// that the other process has applied.
+TEST(DbDatabase, WaitsForTheLockWhileAnotherProcessKeepsMigrating) {
+  TempDir dir;
+  const auto path = dir.path() / "index.db";
+  const auto list = db::schema::migrations();
+  RawConnection other(path);
+  ASSERT_TRUE(db::schema::migrate(other.get(), list.first(40)).has_value());
+  ASSERT_EQ(db_test::execute(other.get(), "PRAGMA foreign_keys = OFF"), "");
+  ASSERT_EQ(db_test::execute(other.get(), "BEGIN IMMEDIATE"), "");
+
+  std::vector<std::string> applied_by_other;
+  std::string other_error;
+  std::thread migrating([&] {
+    for (bool locked = true;; locked = false) {
+      if (!locked && (other_error = db_test::execute(other.get(), "BEGIN IMMEDIATE")) != "") return;
+      const int recorded = std::stoi(value(other.get(), "SELECT MAX(version) FROM schema_version"));
+      if (recorded >= static_cast<int>(list.size())) {
+        other_error = db_test::execute(other.get(), "COMMIT");
+        return;
+      }
+      const std::string version = std::to_string(recorded + 1);
+      other_error = db_test::execute(other.get(), std::string(list[static_cast<std::size_t>(recorded)]) +
+                                                      "; INSERT INTO schema_version (version) VALUES (" + version + ")");
+      if (other_error != "") return;
+      applied_by_other.push_back(version);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      if ((other_error = db_test::execute(other.get(), "COMMIT")) != "") return;
+    }
+  });
+  EventRecorder recorder;
+  auto database = db::Database::open(path);
+  migrating.join();
+
+  ASSERT_TRUE(database.has_value()) << database.error();
+  EXPECT_EQ(other_error, "");
+  std::vector<std::string> applied = applied_by_other;
+  for (const auto& version : recorder.versions_of("Applying migration")) applied.push_back(version);
+  std::sort(applied.begin(), applied.end(), [](const auto& a, const auto& b) { return std::stoi(a) < std::stoi(b); });
+  EXPECT_EQ(applied, version_range(41, 52)) << "every version applied exactly once";
+  EXPECT_THAT(recorder.versions_of("migration objects already exist, treating as applied"), ElementsAre());
+  EXPECT_EQ(database->with_connection(
+                [](sqlite3* c) { return db_test::rows(c, "SELECT version FROM schema_version ORDER BY version"); }),
+            version_range(1, 52));
+}
+
+// A lock held without any version being recorded is given up on after the
+// busy timeout, with SQLite's text; the file stays as it was.
+TEST(DbDatabase, LockHeldWithoutProgressFailsTheOpen) {
+  TempDir dir;
+  const auto path = dir.path() / "index.db";
+  RawConnection other(path);
+  ASSERT_TRUE(db::schema::migrate(other.get(), db::schema::migrations().first(40)).has_value());
+  ASSERT_EQ(db_test::execute(other.get(), "BEGIN IMMEDIATE; INSERT INTO sync_state (key) VALUES ('held');"), "");
+  auto database = db::Database::open(path);
+  ASSERT_EQ(db_test::execute(other.get(), "ROLLBACK"), "");
+
+  ASSERT_FALSE(database.has_value());
+  EXPECT_EQ(database.error(), "database is locked");
+  EXPECT_EQ(value(other.get(), "SELECT MAX(version) FROM schema_version"), "40");
 }
 
 // Several programs opening a new file at once all end up with the one

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,76 @@ TEST(FtsQuery, QuotedPrefixTermsOfLettersAndDigits) {
   for (const auto& c : cases) EXPECT_EQ(db::build_fts_query(c.text), c.query) << c.text;
 }
 
+// The work FTS5's parser does for an OR expression: it gathers a list's
+// operands into one node, copying the terms gathered so far at each OR.
+struct OrShape {
+  std::size_t terms = 0;
+  std::size_t copies = 0;
+  std::size_t depth = 0;   // parentheses inside one another
+  std::size_t widest = 0;  // operands of the longest list
+};
+
+// Reads one list of operands joined by " OR " up to a ')' or the end.
+OrShape measure_or_list(std::string_view& rest) {
+  OrShape shape;
+  std::size_t operands = 0;
+  for (;;) {
+    std::size_t operand_terms = 1;
+    if (rest.starts_with('(')) {
+      rest.remove_prefix(1);
+      const OrShape inner = measure_or_list(rest);
+      EXPECT_TRUE(rest.starts_with(')'));
+      rest.remove_prefix(1);
+      operand_terms = inner.terms;
+      shape.copies += inner.copies;
+      shape.depth = std::max(shape.depth, inner.depth + 1);
+      shape.widest = std::max(shape.widest, inner.widest);
+    } else {
+      const auto end = rest.find("\"*");
+      EXPECT_NE(end, std::string_view::npos);
+      rest.remove_prefix(std::min(end + 2, rest.size()));
+    }
+    shape.terms += operand_terms;
+    if (++operands > 1) shape.copies += shape.terms;
+    if (!rest.starts_with(" OR ")) break;
+    rest.remove_prefix(4);
+  }
+  shape.widest = std::max(shape.widest, operands);
+  return shape;
+}
+
+// A query of many words stays the same chain of terms, grouped so that the
+// parser's work grows as n log n rather than n squared, and nested shallowly
+// enough for its fixed stack.
+TEST(FtsQuery, LongQueryCostsTheParserNLogN) {
+  constexpr std::size_t kTerms = 300'000;
+  std::string text;
+  std::string flat;
+  for (std::size_t i = 0; i < kTerms; ++i) {
+    const std::string word = std::string("w").append(std::to_string(i));
+    text += word;
+    text += i % 3 == 0 ? "-" : " ";
+    flat += i > 0 ? " OR \"" : "\"";
+    flat += word;
+    flat += "\"*";
+  }
+  const auto query = db::build_fts_query(text);
+  ASSERT_TRUE(query.has_value());
+
+  std::string without_parentheses = *query;
+  std::erase_if(without_parentheses, [](char c) { return c == '(' || c == ')'; });
+  EXPECT_EQ(without_parentheses, flat);
+
+  std::string_view rest = *query;
+  const OrShape shape = measure_or_list(rest);
+  EXPECT_EQ(rest, "");
+  EXPECT_EQ(shape.terms, kTerms);
+  EXPECT_LE(shape.widest, 8U);
+  EXPECT_LE(shape.depth, 7U);
+  // The plain chain would cost kTerms * kTerms / 2, about 4.5e10.
+  EXPECT_LE(shape.copies, 2 * kTerms * 19) << "log2(300 000) < 19";
+}
+
 class MemoryDatabase : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -110,6 +181,48 @@ class MemoryDatabase : public ::testing::Test {
   std::filesystem::path dir_;
   std::optional<db::Database> database_;
 };
+
+// Grouping a long query changes neither what it finds nor the order: the
+// same search as one plain chain of terms gives the same rows in the same order.
+TEST_F(MemoryDatabase, LongQueryFindsAndRanksAsThePlainChain) {
+  const std::vector<std::string> words = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta",
+                                          "iota", "kappa", "lambda", "mu"};
+  for (std::size_t i = 0; i < 40; ++i) {
+    std::string content;
+    for (std::size_t j = 0; j <= i % 7; ++j) content += words[(i * 5 + j * 3) % words.size()] + " ";
+    remember("proj", std::string("m").append(std::to_string(i)), content + "filler text", {words[i % words.size()]});
+  }
+  std::string query;
+  std::string flat;
+  for (std::size_t i = 0; i < 100; ++i) {
+    const std::string& word = words[(i * 7) % words.size()];
+    const std::string term = word.substr(0, 2 + i % 4);
+    query += term;
+    query += ' ';
+    flat += i > 0 ? " OR \"" : "\"";
+    flat += term;
+    flat += "\"*";
+  }
+  ASSERT_NE(db::build_fts_query(query).value_or("").find('('), std::string::npos) << "long enough to be grouped";
+
+  const auto grouped = search_titles(query, "proj", 200);
+  const auto plain = database().with_connection([&](sqlite3* connection) {
+    std::vector<std::string> titles;
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(connection,
+                       "SELECT m.title FROM memories m JOIN memories_fts f ON m.rowid = f.rowid WHERE memories_fts "
+                       "MATCH ?1 AND m.project_id = 'proj' AND m.deleted = 0 ORDER BY rank LIMIT 200",
+                       -1, &statement, nullptr);
+    sqlite3_bind_text(statement, 1, flat.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      titles.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+    return titles;
+  });
+  EXPECT_EQ(grouped.size(), 40U);
+  EXPECT_EQ(grouped, plain);
+}
 
 TEST_F(MemoryDatabase, RememberStoresTheEventAndReturnsItsRecord) {
   MemoryEvent event{"proj", "bug", "Login loop", "  details  ", {"oauth flow", "supabase"}, "mcp", std::nullopt};

@@ -2,7 +2,7 @@
 #include <string_view>
 #include <vector>
 
-#include "aux_bins/lorekeep/child_process.h"
+#include "aux_bins/lorekeep/git.h"
 #include "aux_bins/lorekeep/commands.h"
 #include "aux_bins/lorekeep/current_dir.h"
 #include "aux_bins/lorekeep/project_id.h"
@@ -21,22 +21,35 @@ struct Commit {
   std::string body;
 };
 
-// "hash␟subject␟body" as printed by git log; a third separator stays in the body.
-std::optional<Commit> parse_commit_line(std::string_view raw) {
-  std::string text = mcp::utf8_lossy(raw);
+// Removes Unicode white space at both ends, in place.
+void trim_in_place(std::string& text) {
+  const std::string_view trimmed = mcp::trim_unicode_white_space(text);
+  const auto start = static_cast<std::size_t>(trimmed.data() - text.data());
+  text.resize(start + trimmed.size());
+  text.erase(0, start);
+}
+
+// "hash␟subject␟body" as printed by git log; a third separator stays in the
+// body. A commit message can be very large, so the output is taken over
+// rather than copied, and the body is cut out of it in place.
+std::optional<Commit> parse_commit_line(std::string raw) {
+  std::string text = mcp::is_valid_utf8(raw) ? std::move(raw) : mcp::utf8_lossy(raw);
+  raw = std::string();
   while (!text.empty() && text.back() == '\n') text.pop_back();
   auto first = text.find(kUnitSeparator);
   if (first == std::string::npos) return std::nullopt;
   Commit commit;
   commit.hash = text.substr(0, first);
+  if (commit.hash.empty()) return std::nullopt;
   auto second = text.find(kUnitSeparator, first + 1);
   if (second == std::string::npos) {
-    commit.subject = text.substr(first + 1);
+    text.erase(0, first + 1);
+    commit.subject = std::move(text);
   } else {
     commit.subject = text.substr(first + 1, second - first - 1);
-    commit.body = text.substr(second + 1);
+    text.erase(0, second + 1);
+    commit.body = std::move(text);
   }
-  if (commit.hash.empty()) return std::nullopt;
   return commit;
 }
 
@@ -63,24 +76,27 @@ bool already_stored(const db::Database& database, const std::string& short_id, c
 
 int run_capture_commit_command(const db::Database& database) {
   std::string work_dir = current_dir_text();
-  auto git = run_captured({"git", "-C", work_dir, "log", "-1", "--format=%H%x1f%s%x1f%b"});
+  auto git = run_git({"-C", work_dir, "log", "-1", "--format=%H%x1f%s%x1f%b"});
   if (!git || !git->succeeded) return 0;
-  auto commit = parse_commit_line(git->standard_output);
+  auto commit = parse_commit_line(std::move(git->standard_output));
+  git.reset();
   if (!commit) return 0;
 
   std::string project = project_id_for_path(work_dir);
   std::string short_id = short_hash(commit->hash);
   if (already_stored(database, short_id, project)) return 0;
 
-  std::string body(mcp::trim_unicode_white_space(commit->body));
   db::MemoryEvent event;
-  event.project_id = project;
+  event.project_id = std::move(project);
   event.type = "commit";
-  event.title = std::string(mcp::trim_unicode_white_space(commit->subject));
-  event.content = body.empty() ? "commit " + short_id : "commit " + short_id + "\n\n" + body;
+  trim_in_place(commit->subject);
+  event.title = std::move(commit->subject);
+  trim_in_place(commit->body);
+  event.content = std::move(commit->body);
+  event.content.insert(0, event.content.empty() ? "commit " + short_id : "commit " + short_id + "\n\n");
   event.tags = {"commit"};
   event.source = "git-hook";
-  (void)db::memory_remember(database, event);
+  (void)db::memory_remember(database, std::move(event));
   return 0;
 }
 

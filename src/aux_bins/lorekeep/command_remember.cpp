@@ -38,7 +38,7 @@ int run_remember_command(const db::Database& database) {
     std::cerr << "invalid MemoryEvent JSON: " << event.error() << "\n" << std::flush;
     return 1;
   }
-  auto memory = db::memory_remember(database, *event);
+  auto memory = db::memory_remember(database, std::move(*event));
   if (!memory) {
     std::cerr << "remember failed: " << memory.error() << "\n" << std::flush;
     return 1;

@@ -1,0 +1,83 @@
+"""lorekeep with a very large commit message: the capture command holds the
+message about twice (its own copy and the row SQLite builds from it), not
+once per step on the way from git's output to the database.
+
+Memory is read as the peak resident size that the kernel reports for the
+finished process (with its children: here a stand-in git that is only
+`cat`), less the peak of the same capture of a small message."""
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import unittest
+from contextlib import closing
+
+import harness
+
+# Starts the program given as arguments and prints its exit status and peak
+# resident size in KiB, as the kernel counts them (its children included).
+MEASURE = """
+import os, subprocess, sys
+proc = subprocess.Popen(sys.argv[1:], stdin=subprocess.DEVNULL)
+_, status, usage = os.wait4(proc.pid, 0)
+print(os.waitstatus_to_exitcode(status), usage.ru_maxrss)
+"""
+
+MESSAGE_BYTES = 48 << 20
+WORDS = ["lorem", "ipsum", "dolor", "sit", "amet", "consectetur", "adipiscing", "elit", "sed", "do", "eiusmod",
+         "tempor"]
+
+
+class LargeCommitTest(unittest.TestCase):
+    def setUp(self):
+        self.home = harness.TempHome()
+        self.addCleanup(self.home.cleanup)
+        self.work = tempfile.mkdtemp(prefix="lorekeep-large-")
+        self.addCleanup(shutil.rmtree, self.work, True)
+        bin_dir = os.path.join(self.work, "bin")
+        os.makedirs(bin_dir)
+        with open(os.path.join(bin_dir, "git"), "w") as f:
+            f.write('#!/bin/sh\nexec cat "$FAKE_GIT_OUTPUT"\n')
+        os.chmod(os.path.join(bin_dir, "git"), 0o755)
+        self.output = os.path.join(self.work, "git-output")
+        self.env = dict(harness.base_env(self.home.path), FAKE_GIT_OUTPUT=self.output)
+        self.env["PATH"] = bin_dir + os.pathsep + self.env["PATH"]
+        self.db_path = os.path.join(self.home.app_dir, "index.db")
+
+    def capture_peak(self, hash_, subject, body_lines=()):
+        """Runs capture-commit on git output for this commit; returns its peak resident bytes.
+
+        A started program inherits the high-water mark of whoever started it,
+        so a small Python of its own starts lorekeep and reports the figure."""
+        with open(self.output, "wb") as f:
+            f.write(hash_ + b"\x1f" + subject + b"\x1f")
+            for line in body_lines:
+                f.write(line)
+            f.write(b"\n")
+        proc = subprocess.run([sys.executable, "-c", MEASURE, harness.binary("lorekeep"), "capture-commit"],
+                              capture_output=True, env=self.env, cwd=self.work, timeout=600)
+        self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+        status, peak_kib = map(int, proc.stdout.split())
+        self.assertEqual(status, 0)
+        return peak_kib * 1024
+
+    def test_huge_message_is_held_about_twice(self):
+        self.capture_peak(b"1" * 40, b"Creates the file")
+        baseline = self.capture_peak(b"2" * 40, b"Small", [b"A small body."])
+        line = (" ".join(WORDS) + "\n").encode()
+        count = MESSAGE_BYTES // len(line)
+        peak = self.capture_peak(b"3" * 40, b"Huge", (line for _ in range(count)))
+
+        with closing(sqlite3.connect(self.db_path)) as conn:
+            stored = conn.execute("SELECT length(CAST(content AS BLOB)), substr(content, 1, 40) FROM memories "
+                                  "WHERE title = 'Huge'").fetchall()
+        prefix = b"commit 33333333\n\n"
+        self.assertEqual(stored, [(len(prefix) + count * len(line) - 1, (prefix + line * 3)[:40].decode())])
+        self.assertLessEqual(peak - baseline, 2.5 * count * len(line),
+                             f"peak {peak >> 20} MiB, small-message peak {baseline >> 20} MiB")
+
+
+if __name__ == "__main__":
+    unittest.main()
