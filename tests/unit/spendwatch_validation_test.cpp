@@ -294,7 +294,7 @@ TEST(Texts, HttpUrls) {
     std::string url;
     bool valid;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"https://example.com/a?b=c", true},
       {"http://", true},
       {"http://example.com/ñandú", true},
@@ -306,9 +306,9 @@ TEST(Texts, HttpUrls) {
       {"https://example.com/\x7f", false},
       {"https://example.com/\u0085", false},
       {"//example.com", false},
-      {"https://" + std::string(1992, 'a'), true},  // 2000 bytes
-      {"https://" + std::string(1993, 'a'), false},
   };
+  cases.push_back({"https://" + std::string(1992, 'a'), true});  // 2000 bytes
+  cases.push_back({"https://" + std::string(1993, 'a'), false});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
     EXPECT_EQ(valid_http_url(c.url), c.valid);
