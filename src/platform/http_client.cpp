@@ -66,22 +66,23 @@ int watch_progress(void* user, curl_off_t /*dltotal*/, curl_off_t dlnow, curl_of
   return 1;  // CURLE_ABORTED_BY_CALLBACK
 }
 
-struct HeaderList {
-  curl_slist* list = nullptr;
-  HeaderList() = default;
-  HeaderList(const HeaderList&) = delete;
-  HeaderList& operator=(const HeaderList&) = delete;
-  ~HeaderList() { curl_slist_free_all(list); }
-  void add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
+struct FreeHeaders {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
+struct FreeMime {
+  void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+};
+using HeaderList = std::unique_ptr<curl_slist, FreeHeaders>;
+using Mime = std::unique_ptr<curl_mime, FreeMime>;
 
-struct Mime {
-  curl_mime* mime = nullptr;
-  Mime() = default;
-  Mime(const Mime&) = delete;
-  Mime& operator=(const Mime&) = delete;
-  ~Mime() { curl_mime_free(mime); }
-};
+// curl_slist_append gives the list's head, or nothing (the list unchanged)
+// when it runs out of memory.
+void add_header(HeaderList& list, const std::string& line) {
+  if (curl_slist* head = curl_slist_append(list.get(), line.c_str())) {
+    (void)list.release();
+    list.reset(head);
+  }
+}
 
 }  // namespace
 
@@ -149,13 +150,13 @@ std::expected<HttpResponse, HttpFailure> HttpClient::perform(const HttpRequest& 
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   if (!impl_->options.use_environment_proxy) curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
 
-  for (const auto& header : request.headers) headers.add(header.name + ": " + header.value);
+  for (const auto& header : request.headers) add_header(headers, header.name + ": " + header.value);
 
   if (request.method == "POST") {
     if (!request.parts.empty()) {
-      mime.mime = curl_mime_init(h);
+      mime.reset(curl_mime_init(h));
       for (const auto& part : request.parts) {
-        curl_mimepart* p = curl_mime_addpart(mime.mime);
+        curl_mimepart* p = curl_mime_addpart(mime.get());
         curl_mime_name(p, part.name.c_str());
         curl_mime_data(p, part.value.data(), part.value.size());
         if (part.is_file) {
@@ -163,17 +164,17 @@ std::expected<HttpResponse, HttpFailure> HttpClient::perform(const HttpRequest& 
           curl_mime_type(p, part.content_type.c_str());
         }
       }
-      curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.mime);
+      curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.get());
     } else {
       curl_easy_setopt(h, CURLOPT_POST, 1L);
       curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
       curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     }
-    headers.add("Expect:");  // send bodies at once, without waiting for "100 Continue"
+    add_header(headers, "Expect:");  // send bodies at once, without waiting for "100 Continue"
   } else {
     curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
   }
-  if (headers.list != nullptr) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.list);
+  if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
   CURLcode code = curl_easy_perform(h);
   long status = 0;
