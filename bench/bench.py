@@ -20,8 +20,10 @@ import time
 import uuid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+from harness import APP_ID, app_data_dir  # noqa: E402  (the servers' data directory, per platform)
+
 PEER_JS = os.path.join(HERE, "peer", "node_modules", "@modelcontextprotocol", "server-memory", "dist", "index.js")
-APP_ID = "com.halvora.desktop"
 PROJECT = "bench-project"  # names no path, so it is used as the project key unchanged
 
 QUICK = "--quick" in sys.argv
@@ -83,10 +85,15 @@ class Server:
         return self.ask("tools/call", {"name": tool, "arguments": arguments})
 
     def rss_kib(self):
-        with open(f"/proc/{self.proc.pid}/status") as f:
-            for row in f:
-                if row.startswith("VmRSS:"):
-                    return int(row.split()[1])
+        try:
+            with open(f"/proc/{self.proc.pid}/status") as f:
+                for row in f:
+                    if row.startswith("VmRSS:"):
+                        return int(row.split()[1])
+        except FileNotFoundError:  # no /proc (macOS): ps knows it too
+            rss = subprocess.run(["ps", "-o", "rss=", "-p", str(self.proc.pid)],
+                                 capture_output=True, text=True).stdout.strip()
+            return int(rss) if rss else 0
         return 0
 
     def close(self):
@@ -210,12 +217,12 @@ def queries(n, seed=11):
 
 def home_with_db(root, name):
     home = os.path.join(root, name)
-    os.makedirs(os.path.join(home, ".local", "share", APP_ID))
+    os.makedirs(app_data_dir(home))
     return home
 
 
 def db_path(home):
-    return os.path.join(home, ".local", "share", APP_ID, "index.db")
+    return os.path.join(app_data_dir(home), "index.db")
 
 
 def fill_lorekeep_db(bin_dir, home, n):

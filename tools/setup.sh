@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing (Debian packages, non-interactively) and builds the
-# four programs in Release into build/. Safe to run again: it only adds what lacks.
+# Installs what is missing (Debian packages non-interactively, or Homebrew
+# formulae on macOS) and builds the four programs in Release into build/.
+# Safe to run again: it only adds what lacks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,10 +10,36 @@ PACKAGES=(
   nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libicu-dev uuid-dev
   libgtest-dev libgmock-dev
 )
+# macOS: Homebrew formulae (libuuid and a C++ compiler come with the Xcode
+# command line tools; icu4c is keg-only and CMake finds it through brew --prefix).
+FORMULAE=(cmake pkgconf nlohmann-json curl sqlite icu4c googletest node)
 # Extra packages a caller may ask for (tests: sanitizer and fuzzing tool chain).
-PACKAGES+=(${HALVORA_EXTRA_PACKAGES:-})
+if [ "$(uname -s)" = Darwin ]; then
+  FORMULAE+=(${HALVORA_EXTRA_FORMULAE:-})
+else
+  PACKAGES+=(${HALVORA_EXTRA_PACKAGES:-})
+fi
+
+install_missing_formulae() {
+  if ! command -v brew >/dev/null 2>&1; then
+    echo "setup: Homebrew (https://brew.sh) is needed on macOS: install it, then run this again" >&2
+    exit 1
+  fi
+  local missing=()
+  for f in "$@"; do
+    brew list --formula "$f" >/dev/null 2>&1 || missing+=("$f")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: brew install ${missing[*]}"
+    brew install "${missing[@]}"
+  fi
+}
 
 install_missing() {
+  if [ "$(uname -s)" = Darwin ]; then
+    install_missing_formulae "${FORMULAE[@]}"
+    return 0
+  fi
   if ! command -v dpkg-query >/dev/null 2>&1; then
     echo "setup: not a Debian system; install the dependencies listed in README.md yourself" >&2
     return 0

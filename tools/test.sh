@@ -1,11 +1,26 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs every test: the Release build, the same
-# suite again under address and undefined-behaviour sanitizers, and the check
-# with the official MCP client SDK.
+# suite again under address and undefined-behaviour sanitizers, on Linux once
+# more built with clang and LLVM's libc++ (the C++ library of macOS), the
+# check with the official MCP client SDK, and a short fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+started=$SECONDS
 
-HALVORA_EXTRA_PACKAGES="clang-16 libclang-rt-16-dev" bash tools/setup.sh
+if [ "$(uname -s)" = Linux ]; then
+  linux=1
+  # LeakSanitizer exists on Linux only.
+  asan_options=detect_leaks=1:abort_on_error=1
+  # Debian's clang 16 with its libFuzzer and libc++; on macOS the system clang is already libc++.
+  fuzz_compiler=clang++-16
+  HALVORA_EXTRA_PACKAGES="clang-16 libclang-rt-16-dev libc++-16-dev libc++abi-16-dev googletest" bash tools/setup.sh
+else
+  linux=0
+  asan_options=abort_on_error=1
+  # Apple's clang has no libFuzzer; Homebrew's llvm has.
+  HALVORA_EXTRA_FORMULAE="llvm" bash tools/setup.sh
+  fuzz_compiler="$(brew --prefix llvm)/bin/clang++"
+fi
 
 echo "== MCP client SDK (npm) =="
 (cd tests/client && npm ci --no-audit --no-fund --loglevel=error)
@@ -13,15 +28,22 @@ echo "== MCP client SDK (npm) =="
 echo "== Release build: tests =="
 ctest --test-dir build -j2 --output-on-failure
 
+if [ "$linux" = 1 ]; then
+  echo "== clang 16 + libc++ build: tests =="
+  HALVORA_BUILD_DIR=build-libcxx HALVORA_CMAKE_ARGS="-DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_CXX_FLAGS=-stdlib=libc++" \
+    bash tools/setup.sh
+  ctest --test-dir build-libcxx -j2 --output-on-failure
+fi
+
 echo "== Sanitizer build: tests =="
 HALVORA_BUILD_DIR=build-asan HALVORA_CMAKE_ARGS="-DHALVORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo" \
   bash tools/setup.sh
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+ASAN_OPTIONS=$asan_options UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan -j2 --output-on-failure -LE no_sanitizer
 
 echo "== Fuzzing: each server's loop and dispatch, ${HALVORA_FUZZ_SECONDS:-60} s each =="
-cmake -S . -B build-fuzz -DHALVORA_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build-fuzz -DHALVORA_FUZZ=ON -DCMAKE_CXX_COMPILER="$fuzz_compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j2
-ctest --test-dir build-fuzz --output-on-failure
+ASAN_OPTIONS=$asan_options ctest --test-dir build-fuzz --output-on-failure
 
-echo "== all tests passed =="
+echo "== all tests passed in $(( (SECONDS - started) / 60 )) min $(( (SECONDS - started) % 60 )) s =="

@@ -3,12 +3,13 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <system_error>
 #include <thread>
 
 #include "db/schema.h"
 #include "mcp/os_error.h"
+#include "platform/directories.h"
 
 namespace db {
 namespace {
@@ -55,10 +56,11 @@ std::expected<void, std::string> execute_waiting_for_lock(sqlite3* connection, c
 
 std::expected<void, std::string> create_parent_directory(const std::filesystem::path& path) {
   if (!path.has_parent_path()) return {};
-  std::error_code error;
-  std::filesystem::create_directories(path.parent_path(), error);  // an existing directory is fine
-  if (error) return std::unexpected(mcp::os_error_text(error.value()));
-  return {};
+  auto created = platform::make_directories(path.parent_path());  // an existing directory is fine
+  if (created) return {};
+  // A file at the directory's own name reads "Not a directory", as a file in
+  // the way of any other part of the path does.
+  return std::unexpected(mcp::os_error_text(created.error() == EEXIST ? ENOTDIR : created.error()));
 }
 
 }  // namespace

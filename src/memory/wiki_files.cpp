@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cerrno>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include <fcntl.h>
@@ -11,14 +10,10 @@
 #include <unistd.h>
 
 #include "mcp/os_error.h"
+#include "platform/directories.h"
 
 namespace memory {
 namespace {
-
-bool is_existing_directory(const std::filesystem::path& path) {
-  std::error_code ignored;
-  return std::filesystem::is_directory(path, ignored);
-}
 
 // A new file beside the page, created exclusively (never an existing file or
 // a link): its descriptor and name. The process id and a counter keep two
@@ -54,17 +49,10 @@ int write_all(int fd, std::string_view text) {
 }  // namespace
 
 std::expected<void, std::string> create_dir_all(const std::filesystem::path& dir) {
-  if (dir.empty() || is_existing_directory(dir)) return {};
-  if (::mkdir(dir.c_str(), 0777) == 0) return {};
-  int error_number = errno;
-  if (error_number == ENOENT && dir.has_parent_path() && dir.parent_path() != dir) {
-    if (auto parent = create_dir_all(dir.parent_path()); !parent) return parent;
-    if (::mkdir(dir.c_str(), 0777) == 0) return {};
-    error_number = errno;
+  if (auto created = platform::make_directories(dir); !created) {
+    return std::unexpected(mcp::os_error_text(created.error()));
   }
-  // Another process may have created it meanwhile.
-  if (is_existing_directory(dir)) return {};
-  return std::unexpected(mcp::os_error_text(error_number));
+  return {};
 }
 
 std::expected<PageDirectory, std::string> PageDirectory::open(const std::filesystem::path& dir) {

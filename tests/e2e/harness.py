@@ -51,12 +51,39 @@ def tool_text(response_line):
     return result["content"][0]["text"], bool(result.get("isError", False))
 
 
+def app_data_dir(home, env=None):
+    """The application data directory the servers use for this HOME: under
+    ~/Library/Application Support on macOS; on Linux under $XDG_DATA_HOME
+    when `env` sets it to an absolute path, else under ~/.local/share."""
+    if sys.platform == "darwin":
+        return os.path.join(home, "Library", "Application Support", APP_ID)
+    xdg = (env or {}).get("XDG_DATA_HOME", "")
+    if xdg.startswith("/"):
+        return os.path.join(xdg, APP_ID)
+    return os.path.join(home, ".local", "share", APP_ID)
+
+
+def peak_resident_kib(pid):
+    """The peak resident set of a running process so far, in KiB (VmHWM).
+    Where there is no /proc (macOS) it is the current resident set that ps
+    reports, the best a live process tells there."""
+    try:
+        with open("/proc/%d/status" % pid) as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except FileNotFoundError:
+        pass
+    rss = subprocess.run(["ps", "-o", "rss=", "-p", str(pid)], capture_output=True, text=True).stdout.strip()
+    return int(rss) if rss else None
+
+
 class TempHome:
     """A throwaway HOME whose application data directory is ready to use."""
 
     def __init__(self):
         self.path = tempfile.mkdtemp(prefix="halvora-home-")
-        self.app_dir = os.path.join(self.path, ".local", "share", APP_ID)
+        self.app_dir = app_data_dir(self.path)
         os.makedirs(self.app_dir)
 
     def write_app_file(self, name, content):

@@ -6,6 +6,7 @@ import re
 import shutil
 import sqlite3
 import subprocess
+import sys
 import tempfile
 import unittest
 from contextlib import closing
@@ -417,6 +418,7 @@ class StartupFailureTest(LorekeepCase):
                 self.assertEqual((out, code), ([], 1))
                 self.assertRegex(err.decode(), r"^lorekeep: failed to open " + re.escape(self.db_path) + r": \S.*\n\Z")
 
+    @unittest.skipIf(sys.platform == "darwin", "XDG_DATA_HOME is read on Linux only")
     def test_data_directory_that_cannot_be_created(self):
         blocker = os.path.join(self.work, "file")
         with open(blocker, "w") as f:

@@ -61,12 +61,11 @@ class Session:
         return self.answer(timeout)
 
     def peak_memory_kib(self):
-        """The process's peak resident set so far (VmHWM), in KiB."""
-        with open("/proc/%d/status" % self.proc.pid) as status:
-            for line in status:
-                if line.startswith("VmHWM:"):
-                    return int(line.split()[1])
-        self.test.fail("no VmHWM for the server")
+        """The process's peak resident set so far, in KiB."""
+        peak = harness.peak_resident_kib(self.proc.pid)
+        if peak is None:
+            self.test.fail("no resident set size for the server")
+        return peak
 
     def close(self):
         self.proc.stdin.close()

@@ -1,7 +1,6 @@
 // Feeds arbitrary bytes as input lines through a server's real start-up,
 // loop and dispatch, and checks that every output line is one compact JSON
 // response. The server's own main() is compiled in as halvora_server_main.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -16,9 +15,12 @@
 #include "mcp/json_write.h"
 #include "mcp/utf8.h"
 
-// main() may be written with or without parameters; whichever exists is used.
-int halvora_server_main(int argc, char** argv) __attribute__((weak));
-int halvora_server_main() __attribute__((weak));
+// The server's main(), renamed; the build says whether it takes parameters.
+#if HALVORA_FUZZ_MAIN_TAKES_ARGS
+int halvora_server_main(int argc, char** argv);
+#else
+int halvora_server_main();
+#endif
 
 namespace {
 
@@ -62,7 +64,20 @@ std::vector<nlohmann::json> expected_ids(std::string_view input) {
   return ids;
 }
 
-int memory_file(const char* name) { return memfd_create(name, 0); }
+// An anonymous file, gone once closed: the server's standard input or output for one run.
+class ScratchFile {
+ public:
+  ScratchFile() : file_(std::tmpfile()) {
+    if (file_ == nullptr) std::abort();
+  }
+  ~ScratchFile() { std::fclose(file_); }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  int fd() const { return fileno(file_); }
+
+ private:
+  std::FILE* file_;
+};
 
 std::string read_all(int fd) {
   std::string out;
@@ -99,8 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 0 && (data[0] & 1)) setenv("META_USER_ACCESS_TOKEN", "fuzz-token", 1);
   else unsetenv("META_USER_ACCESS_TOKEN");
 
-  int in = memory_file("fuzz-in");
-  int out = memory_file("fuzz-out");
+  ScratchFile in_file;
+  ScratchFile out_file;
+  const int in = in_file.fd();
+  const int out = out_file.fd();
   if (size > 0 && write(in, data, size) != static_cast<ssize_t>(size)) std::abort();
   lseek(in, 0, SEEK_SET);
   int saved_in = dup(0);
@@ -108,10 +125,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dup2(in, 0);
   dup2(out, 1);
 
+#if HALVORA_FUZZ_MAIN_TAKES_ARGS
   char* argv[] = {g_program_name.data(), nullptr};
-  int (*with_args)(int, char**) = &halvora_server_main;
-  int (*without_args)() = &halvora_server_main;
-  int status = with_args != nullptr ? with_args(1, argv) : without_args();
+  int status = halvora_server_main(1, argv);
+#else
+  int status = halvora_server_main();
+#endif
 
   dup2(saved_in, 0);
   dup2(saved_out, 1);
@@ -120,8 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status != 0) fail("server returned a failure status", "");
 
   std::string output = read_all(out);
-  close(in);
-  close(out);
   std::vector<nlohmann::json> expected =
       expected_ids(std::string_view(reinterpret_cast<const char*>(data), size));
   std::size_t start = 0;

@@ -99,32 +99,45 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-TEST(AppDataDir, HomeAndXdg) {
+#if defined(__APPLE__)
+// The per-user data directory on macOS; XDG_DATA_HOME means nothing there.
+constexpr const char* kUserDataDir = "/Library/Application Support";
+#else
+constexpr const char* kUserDataDir = "/.local/share";
+#endif
+
+TEST(AppDataDir, FromHome) {
   ScopedEnv home("HOME", "/tmp/some-home");
   {
     ScopedEnv xdg("XDG_DATA_HOME", nullptr);
-    EXPECT_EQ(mcp::app_data_dir()->string(), "/tmp/some-home/.local/share/com.halvora.desktop");
-  }
-  {
-    ScopedEnv xdg("XDG_DATA_HOME", "/data");
-    EXPECT_EQ(mcp::app_data_dir()->string(), "/data/com.halvora.desktop");
+    EXPECT_EQ(mcp::app_data_dir()->string(), std::string("/tmp/some-home") + kUserDataDir + "/com.halvora.desktop");
   }
   {
     ScopedEnv xdg("XDG_DATA_HOME", "relative/dir");
-    EXPECT_EQ(mcp::app_data_dir()->string(), "/tmp/some-home/.local/share/com.halvora.desktop");
+    EXPECT_EQ(mcp::app_data_dir()->string(), std::string("/tmp/some-home") + kUserDataDir + "/com.halvora.desktop");
   }
   {
     ScopedEnv empty_home("HOME", "");
     ScopedEnv xdg("XDG_DATA_HOME", nullptr);
     auto dir = mcp::app_data_dir();  // from the password database
     ASSERT_TRUE(dir.has_value());
-    EXPECT_NE(dir->string().find("/.local/share/com.halvora.desktop"), std::string::npos);
+    EXPECT_NE(dir->string().find(std::string(kUserDataDir) + "/com.halvora.desktop"), std::string::npos);
   }
+}
+
+TEST(AppDataDir, XdgDataHome) {
+  ScopedEnv home("HOME", "/tmp/some-home");
+  ScopedEnv xdg("XDG_DATA_HOME", "/data");
+#if defined(__APPLE__)
+  EXPECT_EQ(mcp::app_data_dir()->string(), "/tmp/some-home/Library/Application Support/com.halvora.desktop");
+#else
+  EXPECT_EQ(mcp::app_data_dir()->string(), "/data/com.halvora.desktop");
+#endif
 }
 
 TEST(MetaToken, EnvironmentThenFile) {
   auto home = std::filesystem::temp_directory_path() / "halvora-token-test";
-  auto app = home / ".local/share/com.halvora.desktop";
+  auto app = home / (kUserDataDir + 1) / "com.halvora.desktop";
   std::filesystem::create_directories(app);
   ScopedEnv home_env("HOME", home.c_str());
   ScopedEnv xdg("XDG_DATA_HOME", nullptr);
