@@ -10,4 +10,4 @@ halvora_e2e_test(e2e_lorekeep_concurrency test_lorekeep_concurrency)
 
 # A very large commit message; memory figures mean nothing under the sanitizers.
 halvora_e2e_test(e2e_lorekeep_large test_lorekeep_large)
-set_tests_properties(e2e_lorekeep_large PROPERTIES LABELS no_sanitizer)
+set_property(TEST e2e_lorekeep_large APPEND PROPERTY LABELS no_sanitizer)
