@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -68,5 +69,12 @@ std::expected<nlohmann::json, Failure> decode_answer(std::string_view body, std:
 // counts as 0.
 std::expected<nlohmann::json, Failure> exchange(HttpClient& http, const HttpRequest& request,
                                                 NonSuccessJson rule);
+
+// An answer with its failure put into a client's own words.
+template <class Value, class Words>
+std::expected<Value, std::string> worded(std::expected<Value, Failure> answer, Words&& words) {
+  if (!answer) return std::unexpected(words(answer.error()));
+  return std::move(*answer);
+}
 
 }  // namespace platform::graph

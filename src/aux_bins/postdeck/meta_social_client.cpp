@@ -95,15 +95,11 @@ GraphResult HttpMetaSocial::post_file(const std::string& path, const UploadFile&
 // Graph error messages are passed on as they are; one that echoes a token is
 // cleaned where every tool result leaves the process (mcp::scrub_secrets).
 GraphResult HttpMetaSocial::send(const platform::HttpRequest& request) {
-  auto answer = platform::graph::exchange(http_, request, kNonSuccessJson);
-  if (!answer) return std::unexpected(failure_text(answer.error()));
-  return std::move(*answer);
+  return platform::graph::worded(platform::graph::exchange(http_, request, kNonSuccessJson), failure_text);
 }
 
 GraphResult extract_data(std::string_view body, std::uint16_t status) {
-  auto answer = platform::graph::decode_answer(body, status, kNonSuccessJson);
-  if (!answer) return std::unexpected(failure_text(answer.error()));
-  return std::move(*answer);
+  return platform::graph::worded(platform::graph::decode_answer(body, status, kNonSuccessJson), failure_text);
 }
 
 }  // namespace postdeck

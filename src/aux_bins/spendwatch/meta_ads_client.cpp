@@ -62,15 +62,11 @@ GraphResult HttpMetaAds::request(std::string_view method, std::string_view path,
   http_request.url = *root_ + std::string(path) + "?" + platform::form_urlencode_pairs(pairs);
   // Texts that echo the token are cleaned where every tool result leaves the
   // process (mcp::scrub_secrets), not here.
-  auto answer = platform::graph::exchange(http_, http_request, kNonSuccessJson);
-  if (!answer) return std::unexpected(failure_text(answer.error()));
-  return std::move(*answer);
+  return platform::graph::worded(platform::graph::exchange(http_, http_request, kNonSuccessJson), failure_text);
 }
 
 GraphResult extract_data(std::string_view body, std::uint16_t status) {
-  auto answer = platform::graph::decode_answer(body, status, kNonSuccessJson);
-  if (!answer) return std::unexpected(failure_text(answer.error()));
-  return std::move(*answer);
+  return platform::graph::worded(platform::graph::decode_answer(body, status, kNonSuccessJson), failure_text);
 }
 
 GraphResult fetch_campaign_snapshot(MetaAdsApi& meta, const std::string& campaign_id) {
