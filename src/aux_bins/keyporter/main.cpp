@@ -10,10 +10,8 @@
 
 int main() {
   mcp::ignore_broken_pipe();
-  mcp::Server server;
-  server.name = "halvora-agent-secret";
-  server.tools = keyporter::tools();
-  server.unknown_tool_prefix = "unknown tool: ";
-  mcp::serve_stdio(server);
+  mcp::serve_stdio({.name = "halvora-agent-secret",
+                    .tools = keyporter::tools(),
+                    .unknown_tool_prefix = "unknown tool: "});
   return 0;
 }

@@ -14,10 +14,8 @@ int main(int argc, char** argv) {
   if (mode == "remember") return lorekeep::run_remember_command(database);
   if (mode == "capture-commit") return lorekeep::run_capture_commit_command(database);
 
-  mcp::Server server;
-  server.name = "halvora-memory";
-  server.tools = lorekeep::tools(database);
-  server.unknown_tool_prefix = "unknown tool: ";
-  mcp::serve_stdio(server);
+  mcp::serve_stdio({.name = "halvora-memory",
+                    .tools = lorekeep::tools(database),
+                    .unknown_tool_prefix = "unknown tool: "});
   return 0;
 }

@@ -12,10 +12,8 @@ int main() {
   postdeck::HttpMetaSocial graph(mcp::load_meta_user_token());
   postdeck::ApprovalStore approvals;
 
-  mcp::Server server;
-  server.name = "halvora-meta-social";
-  server.tools = postdeck::tools(graph, approvals);
-  server.unknown_tool_prefix = "herramienta desconocida: ";
-  mcp::serve_stdio(server);
+  mcp::serve_stdio({.name = "halvora-meta-social",
+                    .tools = postdeck::tools(graph, approvals),
+                    .unknown_tool_prefix = "herramienta desconocida: "});
   return 0;
 }

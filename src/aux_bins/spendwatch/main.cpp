@@ -7,10 +7,8 @@ int main() {
   mcp::ignore_broken_pipe();
   // The token is read once; the one Graph client lives as long as the process.
   spendwatch::HttpMetaAds meta(mcp::load_meta_user_token());
-  mcp::Server server;
-  server.name = "halvora-meta-ads";
-  server.tools = spendwatch::tools(meta);
-  server.unknown_tool_prefix = "herramienta desconocida: ";
-  mcp::serve_stdio(server);
+  mcp::serve_stdio({.name = "halvora-meta-ads",
+                    .tools = spendwatch::tools(meta),
+                    .unknown_tool_prefix = "herramienta desconocida: "});
   return 0;
 }
