@@ -1,14 +1,13 @@
 #pragma once
-// postdeck's Graph client as its tools see it, answered from a script: each
-// call is recorded and takes the next queued answer (an error text once the
-// queue is empty).
-#include <deque>
+// postdeck's Graph client as its tools see it: each call is recorded and
+// answered from the script.
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "meta_social_client.h"
+#include "scripted_answers.h"
 
 namespace postdeck::testing {
 
@@ -18,9 +17,8 @@ struct RecordedCall {
   Params params;
 };
 
-class FakeMetaSocial final : public MetaSocialApi {
+class FakeMetaSocial final : public MetaSocialApi, public testing_support::ScriptedAnswers<nlohmann::json> {
  public:
-  std::deque<GraphResult> answers;
   std::vector<RecordedCall> calls;
 
   GraphResult request(HttpMethod method, const std::string& path, const Params& params) override {
@@ -30,14 +28,6 @@ class FakeMetaSocial final : public MetaSocialApi {
   GraphResult post_file(const std::string& path, const UploadFile& /*file*/, const Params& fields) override {
     calls.push_back({"UPLOAD", path, fields});
     return next();
-  }
-
- private:
-  GraphResult next() {
-    if (answers.empty()) return std::unexpected(std::string("no answer queued"));
-    GraphResult answer = std::move(answers.front());
-    answers.pop_front();
-    return answer;
   }
 };
 
