@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "db/schema.h"
-#include "mcp/os_error.h"
+#include "base/os_error.h"
 #include "platform/directories.h"
 
 namespace db {
@@ -60,7 +60,7 @@ std::expected<void, std::string> create_parent_directory(const std::filesystem::
   if (created) return {};
   // A file at the directory's own name reads "Not a directory", as a file in
   // the way of any other part of the path does.
-  return std::unexpected(mcp::os_error_text(created.error() == EEXIST ? ENOTDIR : created.error()));
+  return std::unexpected(base::os_error_text(created.error() == EEXIST ? ENOTDIR : created.error()));
 }
 
 }  // namespace

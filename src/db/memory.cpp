@@ -7,7 +7,8 @@
 #include <memory>
 
 #include <sqlite3.h>
-#include <uuid/uuid.h>
+
+#include "base/uuid.h"
 
 namespace db {
 namespace {
@@ -55,14 +56,6 @@ std::expected<std::vector<Memory>, std::string> collect_memories(sqlite3* connec
   }
 }
 
-std::string new_uuid_v4() {
-  uuid_t bytes;
-  uuid_generate_random(bytes);
-  char text[37];
-  uuid_unparse_lower(bytes, text);
-  return text;
-}
-
 std::int64_t now_millis() {
   auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
@@ -86,7 +79,7 @@ constexpr std::uint32_t kMaxSearchLimit = 200;
 
 std::expected<Memory, std::string> memory_remember(const Database& db, MemoryEvent event) {
   Memory memory;
-  memory.id = new_uuid_v4();
+  memory.id = base::random_uuid_v4();
   memory.project_id = std::move(event.project_id);
   memory.type = std::move(event.type);
   memory.title = std::move(event.title);

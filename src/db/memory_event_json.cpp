@@ -9,8 +9,8 @@
 
 #include <array>
 
-#include "mcp/json_line_parser.h"
-#include "mcp/json_value_description.h"
+#include "base/json_read.h"
+#include "base/json_value_description.h"
 
 namespace db {
 namespace {
@@ -40,13 +40,7 @@ class EventWalker {
     ++index_;
     std::array<bool, kFieldNames.size()> seen{};
     MemoryEvent event;
-    for (bool first = true;; first = false) {
-      skip_ws();
-      if (peek() == '}') break;
-      if (!first) {
-        ++index_;  // ','
-        skip_ws();
-      }
+    for (bool first = true; at_next_item('}', first); first = false) {
       std::string key = read_string();
       Field field = field_for(key);
       if (field != Field::unknown) {
@@ -77,6 +71,18 @@ class EventWalker {
 
   void skip_ws() {
     while (index_ < text_.size() && (peek() == ' ' || peek() == '\n' || peek() == '\t' || peek() == '\r')) ++index_;
+  }
+
+  // Steps onto the next item of a list or object (the document is known to be
+  // well formed, so a separator is always a ','); false at `close`.
+  bool at_next_item(char close, bool first) {
+    skip_ws();
+    if (peek() == close) return false;
+    if (!first) {
+      ++index_;  // ','
+      skip_ws();
+    }
+    return true;
   }
 
   // "{message} at line L column C", the column counting the bytes consumed on that line.
@@ -134,7 +140,7 @@ class EventWalker {
   // reader and moves past it.
   json read_scalar() {
     std::size_t end = value_end(index_);
-    auto value = mcp::parse_json_text(text_.substr(index_, end - index_));
+    auto value = base::parse_json_text(text_.substr(index_, end - index_));
     index_ = end;
     return value ? std::move(*value) : json();
   }
@@ -151,7 +157,7 @@ class EventWalker {
     char c = peek();
     if (c == '[') return "sequence";
     if (c == '{') return "map";
-    return mcp::describe_json_value(read_scalar());
+    return base::describe_json_value(read_scalar());
   }
 
   std::expected<std::string, std::string> expect_string() {
@@ -168,13 +174,7 @@ class EventWalker {
   std::optional<std::string> read_tags(std::vector<std::string>& tags) {
     if (peek() != '[') return fail_type(unexpected_value(), "a sequence").error();
     ++index_;
-    for (bool first = true;; first = false) {
-      skip_ws();
-      if (peek() == ']') break;
-      if (!first) {
-        ++index_;  // ','
-        skip_ws();
-      }
+    for (bool first = true; at_next_item(']', first); first = false) {
       auto tag = expect_string();
       if (!tag) return tag.error();
       tags.push_back(std::move(*tag));
@@ -218,7 +218,7 @@ class EventWalker {
 }  // namespace
 
 std::expected<MemoryEvent, std::string> parse_memory_event_json(std::string_view text) {
-  if (auto syntax = mcp::parse_json(text); !syntax) return std::unexpected(syntax.error());
+  if (auto syntax = base::parse_json(text); !syntax) return std::unexpected(syntax.error());
   return EventWalker(text).walk();
 }
 

@@ -5,7 +5,7 @@
 #include <sqlite3.h>
 
 #include "db/memory.h"
-#include "mcp/utf8.h"
+#include "base/utf8.h"
 
 namespace db {
 namespace {
@@ -41,17 +41,25 @@ class RowReader {
            " at index: " + std::to_string(index) + ", name: " + name;
   }
 
-  // Text columns are shown to clients as JSON text: bytes that are not UTF-8
-  // become U+FFFD rather than failing the whole read.
-  std::expected<std::optional<std::string>, std::string> optional_text(const std::string& name) const {
+  // The column's index when it holds a value of `sqlite_type`; nothing when it is NULL.
+  std::expected<std::optional<int>, std::string> column_holding(const std::string& name, int sqlite_type) const {
     auto index = index_of(name);
     if (!index) return std::unexpected(index.error());
     int type = sqlite3_column_type(statement_, *index);
-    if (type == SQLITE_NULL) return std::optional<std::string>();
-    if (type != SQLITE_TEXT) return std::unexpected(wrong_type(*index, name));
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, *index));
-    auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_, *index));
-    return std::optional<std::string>(mcp::utf8_lossy(std::string_view(bytes == nullptr ? "" : bytes, size)));
+    if (type == SQLITE_NULL) return std::optional<int>();
+    if (type != sqlite_type) return std::unexpected(wrong_type(*index, name));
+    return std::optional<int>(*index);
+  }
+
+  // Text columns are shown to clients as JSON text: bytes that are not UTF-8
+  // become U+FFFD rather than failing the whole read.
+  std::expected<std::optional<std::string>, std::string> optional_text(const std::string& name) const {
+    auto index = column_holding(name, SQLITE_TEXT);
+    if (!index) return std::unexpected(index.error());
+    if (!*index) return std::optional<std::string>();
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, **index));
+    auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement_, **index));
+    return std::optional<std::string>(base::utf8_lossy(std::string_view(bytes == nullptr ? "" : bytes, size)));
   }
 
   std::expected<std::string, std::string> text(const std::string& name) const {
@@ -62,12 +70,10 @@ class RowReader {
   }
 
   std::expected<std::optional<std::int64_t>, std::string> optional_integer(const std::string& name) const {
-    auto index = index_of(name);
+    auto index = column_holding(name, SQLITE_INTEGER);
     if (!index) return std::unexpected(index.error());
-    int type = sqlite3_column_type(statement_, *index);
-    if (type == SQLITE_NULL) return std::optional<std::int64_t>();
-    if (type != SQLITE_INTEGER) return std::unexpected(wrong_type(*index, name));
-    return std::optional<std::int64_t>(sqlite3_column_int64(statement_, *index));
+    if (!*index) return std::optional<std::int64_t>();
+    return std::optional<std::int64_t>(sqlite3_column_int64(statement_, **index));
   }
 
   std::expected<std::int64_t, std::string> integer(const std::string& name) const {

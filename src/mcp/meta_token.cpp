@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "mcp/app_data_dir.h"
-#include "mcp/utf8.h"
+#include "base/utf8.h"
 #include "platform/regular_file.h"
 
 namespace mcp {
@@ -15,7 +15,7 @@ std::optional<std::string> token_from_environment() {
   const char* value = std::getenv("META_USER_ACCESS_TOKEN");
   if (value == nullptr) return std::nullopt;
   std::string token(value);
-  if (!is_valid_utf8(token) || trim_unicode_white_space(token).empty()) return std::nullopt;
+  if (!base::is_valid_utf8(token) || base::trim_unicode_white_space(token).empty()) return std::nullopt;
   return token;
 }
 
@@ -33,8 +33,8 @@ std::optional<std::string> token_from_file() {
   auto dir = app_data_dir();
   if (!dir) return std::nullopt;
   auto content = read_whole_file(*dir / "meta_user_token");
-  if (!content || !is_valid_utf8(*content)) return std::nullopt;
-  std::string_view token = trim_unicode_white_space(*content);
+  if (!content || !base::is_valid_utf8(*content)) return std::nullopt;
+  std::string_view token = base::trim_unicode_white_space(*content);
   if (token.empty()) return std::nullopt;
   return std::string(token);
 }

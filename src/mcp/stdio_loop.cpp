@@ -7,10 +7,10 @@
 
 #include <unistd.h>
 
-#include "mcp/json_line_parser.h"
-#include "mcp/json_write.h"
+#include "base/json_read.h"
+#include "base/json_write.h"
 #include "mcp/line_reader.h"
-#include "mcp/utf8.h"
+#include "base/utf8.h"
 
 namespace mcp {
 namespace {
@@ -27,9 +27,9 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-bool is_blank(std::string_view line) { return trim_unicode_white_space(line).empty(); }
+bool is_blank(std::string_view line) { return base::trim_unicode_white_space(line).empty(); }
 
-nlohmann::json parse_error_response(const JsonParseError& error) {
+nlohmann::json parse_error_response(const base::JsonParseError& error) {
   return {{"error", {{"code", -32700}, {"message", "parse error: " + error.describe()}}},
           {"id", nullptr},
           {"jsonrpc", "2.0"}};
@@ -42,18 +42,18 @@ void ignore_broken_pipe() { std::signal(SIGPIPE, SIG_IGN); }
 void serve_fds(const Server& server, int in_fd, int out_fd) {
   LineReader reader(in_fd);
   while (auto line = reader.next_line()) {
-    if (!is_valid_utf8(*line)) return;  // undecodable input ends the session
+    if (!base::is_valid_utf8(*line)) return;  // undecodable input ends the session
     if (is_blank(*line)) continue;
-    auto message = parse_json_text(*line);
+    auto message = base::parse_json_text(*line);
     if (!message) {
       // Write failures here are ignored; the next response write decides.
-      (void)write_all(out_fd, to_compact_json(parse_error_response(message.error())) + "\n");
+      (void)write_all(out_fd, base::to_compact_json(parse_error_response(message.error())) + "\n");
       continue;
     }
     auto response = handle_request(server, *message);
     if (!response) continue;
     // One write per line: no user-space buffering, so nothing is left to flush.
-    if (!write_all(out_fd, to_compact_json(*response) + "\n")) return;
+    if (!write_all(out_fd, base::to_compact_json(*response) + "\n")) return;
   }
 }
 

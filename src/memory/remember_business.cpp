@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "db/memory.h"
-#include "mcp/utf8.h"
+#include "base/utf8.h"
 #include "memory/business.h"
 #include "memory/unicode_lower.h"
 
@@ -19,7 +19,7 @@ bool already_remembered(const db::Database& database, const std::string& categor
   const std::string wanted = unicode_lower(fact);
   for (const auto& stored : *facts) {
     if (stored.type != category_text) continue;
-    if (unicode_lower(mcp::trim_unicode_white_space(stored.content)) == wanted) return true;
+    if (unicode_lower(base::trim_unicode_white_space(stored.content)) == wanted) return true;
   }
   return false;
 }
@@ -28,7 +28,7 @@ bool already_remembered(const db::Database& database, const std::string& categor
 
 std::string business_title(const BusinessFactRequest& request) {
   if (request.title) {
-    auto trimmed = mcp::trim_unicode_white_space(*request.title);
+    auto trimmed = base::trim_unicode_white_space(*request.title);
     if (!trimmed.empty()) return std::string(trimmed);
   }
   if (auto row = category(request.category)) return std::string(row->title_es);
@@ -37,7 +37,7 @@ std::string business_title(const BusinessFactRequest& request) {
 
 std::expected<std::string, std::string> remember_business(const db::Database& database,
                                                           const BusinessFactRequest& request) {
-  const std::string fact(mcp::trim_unicode_white_space(request.content));
+  const std::string fact(base::trim_unicode_white_space(request.content));
   if (fact.empty()) return std::unexpected("remember_business 'content' is empty");
   const std::string title = business_title(request);
 

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "mcp/os_error.h"
+#include "base/os_error.h"
 #include "platform/directories.h"
 
 namespace memory {
@@ -29,7 +29,7 @@ std::expected<std::pair<int, std::string>, std::string> create_temporary(int dir
     if (fd >= 0) return std::pair{fd, std::move(temporary)};
     error_number = errno;
   }
-  return std::unexpected(mcp::os_error_text(error_number));
+  return std::unexpected(base::os_error_text(error_number));
 }
 
 // 0, or the error number of the failed write.
@@ -50,7 +50,7 @@ int write_all(int fd, std::string_view text) {
 
 std::expected<void, std::string> create_dir_all(const std::filesystem::path& dir) {
   if (auto created = platform::make_directories(dir); !created) {
-    return std::unexpected(mcp::os_error_text(created.error()));
+    return std::unexpected(base::os_error_text(created.error()));
   }
   return {};
 }
@@ -65,7 +65,7 @@ std::expected<PageDirectory, std::string> PageDirectory::open(const std::filesys
     if (error_number == ENOTDIR && ::lstat(dir.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
       error_number = ELOOP;
     }
-    return std::unexpected(mcp::os_error_text(error_number));
+    return std::unexpected(base::os_error_text(error_number));
   }
   return PageDirectory(fd);
 }
@@ -87,7 +87,7 @@ std::expected<void, std::string> PageDirectory::replace_file(std::string_view na
   }
   if (error_number != 0) {
     ::unlinkat(fd_, temporary_name.c_str(), 0);
-    return std::unexpected(mcp::os_error_text(error_number));
+    return std::unexpected(base::os_error_text(error_number));
   }
   return {};
 }

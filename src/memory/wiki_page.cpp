@@ -1,6 +1,6 @@
 #include "memory/wiki_page.h"
 
-#include "mcp/utf8.h"
+#include "base/utf8.h"
 
 namespace memory {
 namespace {
@@ -17,7 +17,7 @@ std::string join_with_comma(const std::vector<std::string>& tags) {
 void append_section(std::string& page, const db::Memory& memory) {
   page += "## " + memory.title + "\n\n";
   if (!memory.tags.empty()) page += "_tags: " + join_with_comma(memory.tags) + "_\n\n";
-  page += mcp::trim_unicode_white_space(memory.content);
+  page += base::trim_unicode_white_space(memory.content);
   page += "\n\n";
   if (memory.source) page += "<sub>source: " + *memory.source + "</sub>\n\n";
   page += "---\n\n";

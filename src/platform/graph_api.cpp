@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
-#include "mcp/json_line_parser.h"
-#include "mcp/utf8.h"
+#include "base/json_read.h"
+#include "base/utf8.h"
 
 namespace platform::graph {
 namespace {
@@ -84,11 +84,11 @@ std::string web_base_url(const char* variable, const char* default_value) {
 std::expected<nlohmann::json, Failure> decode_answer(std::string_view body, std::uint16_t status,
                                                      NonSuccessJson rule) {
   const bool success = status >= 200 && status <= 299;
-  if (mcp::trim_unicode_white_space(body).empty()) {
+  if (base::trim_unicode_white_space(body).empty()) {
     if (success) return nlohmann::json(nullptr);
     return std::unexpected(Failure{FailureKind::empty_body, status, std::nullopt});
   }
-  auto parsed = mcp::parse_json(body);
+  auto parsed = base::parse_json(body);
   if (!parsed) return std::unexpected(Failure{FailureKind::not_json, status, std::nullopt});
   if (parsed->is_object()) {
     auto error = parsed->find("error");
@@ -113,7 +113,7 @@ std::expected<nlohmann::json, Failure> exchange(HttpClient& http, const HttpRequ
   if (!response) return std::unexpected(failure_of(response.error()));
   long status = response->status;
   if (status < 0 || status > std::numeric_limits<std::uint16_t>::max()) status = 0;
-  return decode_answer(mcp::utf8_lossy(response->body), static_cast<std::uint16_t>(status), rule);
+  return decode_answer(base::utf8_lossy(response->body), static_cast<std::uint16_t>(status), rule);
 }
 
 }  // namespace platform::graph

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "mcp/json_line_parser.h"
-#include "mcp/json_write.h"
-#include "mcp/utf8.h"
+#include "base/json_read.h"
+#include "base/json_write.h"
+#include "base/utf8.h"
 
 // The server's main(), renamed; the build says whether it takes parameters.
 #if HALVORA_FUZZ_MAIN_TAKES_ARGS
@@ -34,9 +34,9 @@ void fail(const char* why, std::string_view line) {
 
 // Every line must be exactly one compact JSON object that answers a request.
 nlohmann::json check_output_line(std::string_view line) {
-  auto parsed = mcp::parse_json_text(line);
+  auto parsed = base::parse_json_text(line);
   if (!parsed) fail("output line is not JSON", line);
-  if (mcp::to_compact_json(*parsed) != line) fail("output line is not compact sorted JSON", line);
+  if (base::to_compact_json(*parsed) != line) fail("output line is not compact sorted JSON", line);
   const auto& msg = *parsed;
   if (!msg.is_object() || !msg.contains("id") || msg.value("jsonrpc", "") != "2.0")
     fail("output line is not a JSON-RPC response", line);
@@ -55,9 +55,9 @@ std::vector<nlohmann::json> expected_ids(std::string_view input) {
     std::string_view line = input.substr(0, nl);
     input = nl == std::string_view::npos ? std::string_view() : input.substr(nl + 1);
     if (nl != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!mcp::is_valid_utf8(line)) break;
-    if (mcp::trim_unicode_white_space(line).empty()) continue;
-    auto message = mcp::parse_json_text(line);
+    if (!base::is_valid_utf8(line)) break;
+    if (base::trim_unicode_white_space(line).empty()) continue;
+    auto message = base::parse_json_text(line);
     if (!message) ids.emplace_back(nullptr);
     else if (message->is_object() && message->contains("id")) ids.push_back((*message)["id"]);
   }
@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nlohmann::json id = check_output_line(std::string_view(output).substr(start, nl - start));
     if (answered >= expected.size()) fail("a response that answers no request", output.substr(start, nl - start));
     // Compared as text: 3 and 3.0 must not pass for each other.
-    if (mcp::to_compact_json(id) != mcp::to_compact_json(expected[answered]))
+    if (base::to_compact_json(id) != base::to_compact_json(expected[answered]))
       fail("a response out of order or with another id", output.substr(start, nl - start));
     ++answered;
     start = nl + 1;

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "mcp/app_data_dir.h"
-#include "mcp/json_line_parser.h"
-#include "mcp/json_write.h"
+#include "base/json_read.h"
+#include "base/json_write.h"
 #include "mcp/meta_token.h"
 #include "mcp/secrets.h"
-#include "mcp/utf8.h"
+#include "base/utf8.h"
 #include "platform/form_urlencoded.h"
 #include "platform/graph_api.h"
 
@@ -61,25 +61,25 @@ TEST(JsonLineParser, ValuesAndFaults) {
       {"{\"a\":1}\n{", "trailing characters at line 2 column 1"},
   };
   for (const auto& c : cases) {
-    auto parsed = mcp::parse_json_text(c.input);
-    std::string got = parsed ? mcp::to_compact_json(*parsed) : parsed.error().describe();
+    auto parsed = base::parse_json_text(c.input);
+    std::string got = parsed ? base::to_compact_json(*parsed) : parsed.error().describe();
     EXPECT_EQ(got, c.expected) << "input: " << c.input;
   }
 }
 
 TEST(JsonWrite, InvalidUtf8IsReplacedAndControlsEscaped) {
   nlohmann::json value = std::string("a\xFF" "b\x01\x1f\x7f\xC3\xA9");
-  EXPECT_EQ(mcp::to_compact_json(value), "\"a\xEF\xBF\xBD" "b\\u0001\\u001f\x7f\xC3\xA9\"");
+  EXPECT_EQ(base::to_compact_json(value), "\"a\xEF\xBF\xBD" "b\\u0001\\u001f\x7f\xC3\xA9\"");
 }
 
 TEST(Utf8, LossyConversionAndWhiteSpace) {
-  EXPECT_EQ(mcp::utf8_lossy("ok\xC3\xA9"), "ok\xC3\xA9");
-  EXPECT_EQ(mcp::utf8_lossy("a\xFF\xFE" "b"), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
-  EXPECT_EQ(mcp::utf8_lossy("\xE2\x82"), "\xEF\xBF\xBD");  // one maximal truncated sequence
-  EXPECT_EQ(mcp::utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogates
-  EXPECT_FALSE(mcp::is_valid_utf8("\xC0\x80"));
-  EXPECT_EQ(mcp::trim_unicode_white_space("\xE3\x80\x80 \t x y\n\xC2\x85"), "x y");
-  EXPECT_EQ(mcp::trim_unicode_white_space("\xC2\xA0\xE2\x80\xA8"), "");
+  EXPECT_EQ(base::utf8_lossy("ok\xC3\xA9"), "ok\xC3\xA9");
+  EXPECT_EQ(base::utf8_lossy("a\xFF\xFE" "b"), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+  EXPECT_EQ(base::utf8_lossy("\xE2\x82"), "\xEF\xBF\xBD");  // one maximal truncated sequence
+  EXPECT_EQ(base::utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogates
+  EXPECT_FALSE(base::is_valid_utf8("\xC0\x80"));
+  EXPECT_EQ(base::trim_unicode_white_space("\xE3\x80\x80 \t x y\n\xC2\x85"), "x y");
+  EXPECT_EQ(base::trim_unicode_white_space("\xC2\xA0\xE2\x80\xA8"), "");
 }
 
 class ScopedEnv {

@@ -5,7 +5,7 @@
 #include "aux_bins/keyporter/bridge_client.h"
 #include "aux_bins/keyporter/bridge_url.h"
 #include "aux_bins/keyporter/discovery.h"
-#include "mcp/json_write.h"
+#include "base/json_write.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ TEST(BrokerAnswer, StatusAndBody) {
   };
   for (const auto& c : cases) {
     auto answer = keyporter::broker_answer({c.status, c.body});
-    EXPECT_EQ(answer ? mcp::to_compact_json(*answer) : "error: " + answer.error(), c.expected)
+    EXPECT_EQ(answer ? base::to_compact_json(*answer) : "error: " + answer.error(), c.expected)
         << c.status << " " << c.body;
   }
 }

@@ -5,8 +5,8 @@
 
 #include "graph_records.h"
 #include "meta_social_client.h"
-#include "mcp/json_line_parser.h"
-#include "mcp/json_write.h"
+#include "base/json_read.h"
+#include "base/json_write.h"
 #include "media_type.h"
 #include "recent_posts.h"
 #include "targets.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-nlohmann::json json_of(const char* text) { return mcp::parse_json(text).value(); }
+nlohmann::json json_of(const char* text) { return base::parse_json(text).value(); }
 
 TEST(PostdeckExtractData, StatusAndBodyRules) {
   struct Case {
@@ -40,7 +40,7 @@ TEST(PostdeckExtractData, StatusAndBodyRules) {
   };
   for (const auto& c : cases) {
     auto result = postdeck::extract_data(c.body, c.status);
-    std::string got = result ? mcp::to_compact_json(*result) : "error: " + result.error();
+    std::string got = result ? base::to_compact_json(*result) : "error: " + result.error();
     EXPECT_EQ(got, c.expected) << c.body << " / " << c.status;
   }
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "aux_bins/spendwatch/meta_ads_client.h"
-#include "mcp/json_write.h"
+#include "base/json_write.h"
 #include "mcp/meta_token.h"
 #include "mcp/secrets.h"
 
@@ -21,7 +21,7 @@ namespace {
 // through the scrub of the secrets the client holds.
 void print(const spendwatch::GraphResult& result) {
   if (result) {
-    std::cout << mcp::scrub_secrets("ok " + mcp::to_compact_json(*result)) << "\n";
+    std::cout << mcp::scrub_secrets("ok " + base::to_compact_json(*result)) << "\n";
   } else {
     std::cout << mcp::scrub_secrets("error " + result.error()) << "\n";
   }

@@ -14,7 +14,7 @@
 #include "aux_bins/spendwatch/input/dates.h"
 #include "aux_bins/spendwatch/input/money.h"
 #include "aux_bins/spendwatch/input/text_checks.h"
-#include "mcp/json_line_parser.h"
+#include "base/json_read.h"
 
 namespace spendwatch {
 namespace {
@@ -173,7 +173,7 @@ TEST(DayCounts, ClampedOrDefault) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     // Read with the servers' own JSON reader, which keeps 7.0 a fraction.
-    auto arguments = mcp::parse_json(c.arguments);
+    auto arguments = base::parse_json(c.arguments);
     ASSERT_TRUE(arguments.has_value());
     EXPECT_EQ(clamp_days(*arguments, kDefaultDays), c.days);
   }

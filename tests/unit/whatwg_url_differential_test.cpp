@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "aux_bins/keyporter/bridge_url.h"
-#include "mcp/json_line_parser.h"
-#include "mcp/json_write.h"
+#include "base/json_read.h"
+#include "base/json_write.h"
 #include "platform/whatwg_url.h"
 
 namespace {
@@ -208,7 +208,7 @@ std::string temp_file(const std::string& content) {
 
 std::vector<nlohmann::json> node_verdicts() {
   std::string table_text;
-  for (const auto& row : table()) table_text += mcp::to_compact_json(nlohmann::json(row.input)) + "\n";
+  for (const auto& row : table()) table_text += base::to_compact_json(nlohmann::json(row.input)) + "\n";
   std::string table_path = temp_file(table_text);
   std::string script_path = temp_file(kNodeScript);
   std::vector<nlohmann::json> verdicts;
@@ -220,7 +220,7 @@ std::vector<nlohmann::json> node_verdicts() {
     ::pclose(pipe);
     std::size_t start = 0;
     for (std::size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
-      auto verdict = mcp::parse_json(std::string_view(output).substr(start, end - start));
+      auto verdict = base::parse_json(std::string_view(output).substr(start, end - start));
       if (verdict) verdicts.push_back(std::move(*verdict));
     }
   }
@@ -242,7 +242,7 @@ TEST(WhatwgUrlDifferential, AgreesWithNode) {
   for (std::size_t i = 0; i < table().size(); ++i) {
     const Row& row = table()[i];
     const nlohmann::json& node = verdicts[i];
-    SCOPED_TRACE("input: " + mcp::to_compact_json(nlohmann::json(row.input)));
+    SCOPED_TRACE("input: " + base::to_compact_json(nlohmann::json(row.input)));
     auto ours = platform::parse_absolute_url(row.input);
     bool our_accept = ours && keyporter::is_loopback_bridge(*ours);
     if (row.non_ascii_host) {

@@ -2,10 +2,10 @@
 
 #include "aux_bins/keyporter/bridge_url.h"
 #include "aux_bins/keyporter/discovery.h"
-#include "mcp/json_line_parser.h"
-#include "mcp/json_write.h"
+#include "base/json_read.h"
+#include "base/json_write.h"
 #include "mcp/secrets.h"
-#include "mcp/utf8.h"
+#include "base/utf8.h"
 
 namespace keyporter {
 namespace {
@@ -53,7 +53,7 @@ std::expected<nlohmann::json, std::string> bridge_call(const std::string& method
   request.headers.push_back({"Authorization", "Bearer " + discovery->token});
   if (body != nullptr) {
     request.headers.push_back({"Content-Type", "application/json"});
-    request.body = mcp::to_compact_json(*body);
+    request.body = base::to_compact_json(*body);
   }
 
   // A client per call: nothing (connections, cookies) outlives the call. The
@@ -71,10 +71,10 @@ std::expected<nlohmann::json, std::string> bridge_call(const std::string& method
 }  // namespace
 
 std::expected<nlohmann::json, std::string> broker_answer(const platform::HttpResponse& response) {
-  if (!mcp::is_valid_utf8(response.body)) {
+  if (!base::is_valid_utf8(response.body)) {
     return std::unexpected("error decoding response body: invalid UTF-8");
   }
-  auto value = mcp::parse_json(response.body);
+  auto value = base::parse_json(response.body);
   if (!value) return std::unexpected("error decoding response body: " + value.error());
   if (response.status >= 200 && response.status <= 299) return std::move(*value);
   if (value->is_object()) {

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "mcp/app_data_dir.h"
-#include "mcp/json_line_parser.h"
-#include "mcp/os_error.h"
-#include "mcp/utf8.h"
+#include "base/json_read.h"
+#include "base/os_error.h"
+#include "base/utf8.h"
 #include "platform/regular_file.h"
 
 namespace keyporter {
@@ -26,7 +26,7 @@ std::expected<std::string, std::string> read_file_bytes(const std::filesystem::p
     case platform::FileRefusal::TooLarge: return std::unexpected(std::string("file is larger than 1 MiB"));
     case platform::FileRefusal::System: break;
   }
-  return std::unexpected(mcp::os_error_text(content.error().error_number));
+  return std::unexpected(base::os_error_text(content.error().error_number));
 }
 
 // Names the kind of a value only: a misplaced token must not end up in a message.
@@ -57,7 +57,7 @@ std::expected<std::string, std::string> string_member(const nlohmann::json& obje
 
 std::expected<std::filesystem::path, std::string> discovery_path() {
   const char* value = std::getenv(kDiscoveryFileVariable);
-  if (value != nullptr && mcp::is_valid_utf8(value) && !mcp::trim_unicode_white_space(value).empty()) {
+  if (value != nullptr && base::is_valid_utf8(value) && !base::trim_unicode_white_space(value).empty()) {
     return std::filesystem::path(value);
   }
   auto dir = mcp::app_data_dir();
@@ -66,8 +66,8 @@ std::expected<std::filesystem::path, std::string> discovery_path() {
 }
 
 std::expected<Discovery, std::string> parse_discovery(std::string_view bytes) {
-  if (!mcp::is_valid_utf8(bytes)) return std::unexpected("invalid UTF-8 in discovery file");
-  auto value = mcp::parse_json(bytes);
+  if (!base::is_valid_utf8(bytes)) return std::unexpected("invalid UTF-8 in discovery file");
+  auto value = base::parse_json(bytes);
   if (!value) return std::unexpected(value.error());
   if (!value->is_object()) {
     return std::unexpected("invalid type: " + kind_of(*value) + ", expected struct Discovery");

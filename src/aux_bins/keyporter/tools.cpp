@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "aux_bins/keyporter/bridge_client.h"
-#include "mcp/json_write.h"
+#include "base/json_write.h"
 #include "mcp/tool_result.h"
 #include "platform/form_urlencoded.h"
 
@@ -17,7 +17,7 @@ using Answer = std::expected<json, std::string>;
 // Every success is the broker's reply re-written compactly with sorted keys.
 json tool_answer(const std::string& tool, const Answer& answer) {
   if (!answer) return mcp::text_error(tool + " failed: " + answer.error());
-  return mcp::text_result(mcp::to_compact_json(*answer));
+  return mcp::text_result(base::to_compact_json(*answer));
 }
 
 // The listing tools check only the workspace id; the broker judges the rest.

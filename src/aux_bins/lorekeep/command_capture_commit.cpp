@@ -7,7 +7,7 @@
 #include "aux_bins/lorekeep/current_dir.h"
 #include "aux_bins/lorekeep/project_id.h"
 #include "db/memory.h"
-#include "mcp/utf8.h"
+#include "base/utf8.h"
 
 namespace lorekeep {
 namespace {
@@ -23,7 +23,7 @@ struct Commit {
 
 // Removes Unicode white space at both ends, in place.
 void trim_in_place(std::string& text) {
-  const std::string_view trimmed = mcp::trim_unicode_white_space(text);
+  const std::string_view trimmed = base::trim_unicode_white_space(text);
   const auto start = static_cast<std::size_t>(trimmed.data() - text.data());
   text.resize(start + trimmed.size());
   text.erase(0, start);
@@ -33,7 +33,7 @@ void trim_in_place(std::string& text) {
 // body. A commit message can be very large, so the output is taken over
 // rather than copied, and the body is cut out of it in place.
 std::optional<Commit> parse_commit_line(std::string raw) {
-  std::string text = mcp::is_valid_utf8(raw) ? std::move(raw) : mcp::utf8_lossy(raw);
+  std::string text = base::is_valid_utf8(raw) ? std::move(raw) : base::utf8_lossy(raw);
   raw = std::string();
   while (!text.empty() && text.back() == '\n') text.pop_back();
   auto first = text.find(kUnitSeparator);

@@ -8,7 +8,7 @@
 #include "aux_bins/lorekeep/commands.h"
 #include "db/memory.h"
 #include "db/memory_event_json.h"
-#include "mcp/utf8.h"
+#include "base/utf8.h"
 
 namespace lorekeep {
 namespace {
@@ -32,7 +32,7 @@ std::optional<std::string> read_all_stdin() {
 
 int run_remember_command(const db::Database& database) {
   auto input = read_all_stdin();
-  if (!input || !mcp::is_valid_utf8(*input)) return 1;
+  if (!input || !base::is_valid_utf8(*input)) return 1;
   auto event = db::parse_memory_event_json(*input);
   if (!event) {
     std::cerr << "invalid MemoryEvent JSON: " << event.error() << "\n" << std::flush;

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "mcp/utf8.h"
+#include "base/utf8.h"
 
 namespace lorekeep {
 
@@ -11,7 +11,7 @@ std::string current_dir_text() {
   std::error_code error;
   auto cwd = std::filesystem::current_path(error);
   if (error) return {};
-  return mcp::utf8_lossy(cwd.native());
+  return base::utf8_lossy(cwd.native());
 }
 
 }  // namespace lorekeep

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "mcp/app_data_dir.h"
-#include "mcp/utf8.h"
+#include "base/utf8.h"
 
 namespace lorekeep {
 
@@ -17,7 +17,7 @@ db::Database open_db_or_exit() {
   auto path = *app_dir / "index.db";
   auto database = db::Database::open(path);
   if (!database) {
-    std::cerr << "lorekeep: failed to open " << mcp::utf8_lossy(path.native()) << ": " << database.error() << "\n"
+    std::cerr << "lorekeep: failed to open " << base::utf8_lossy(path.native()) << ": " << database.error() << "\n"
               << std::flush;
     std::exit(1);
   }

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "aux_bins/lorekeep/current_dir.h"
-#include "mcp/utf8.h"
+#include "base/utf8.h"
 
 namespace lorekeep {
 
@@ -15,7 +15,7 @@ std::string project_id_for_path(std::string_view path) {
   std::error_code error;
   auto canonical = std::filesystem::canonical(std::filesystem::path(path), error);
   if (error) return std::string(path);
-  return mcp::utf8_lossy(canonical.native());
+  return base::utf8_lossy(canonical.native());
 }
 
 std::string resolve_project_id(const nlohmann::json& arguments) {
@@ -23,7 +23,7 @@ std::string resolve_project_id(const nlohmann::json& arguments) {
     auto found = arguments.find("projectId");
     if (found != arguments.end() && found->is_string()) {
       const auto& key = found->get_ref<const std::string&>();
-      if (!mcp::trim_unicode_white_space(key).empty()) return project_id_for_path(key);
+      if (!base::trim_unicode_white_space(key).empty()) return project_id_for_path(key);
     }
   }
   return project_id_for_path(current_dir_text());

@@ -5,7 +5,7 @@
 #include "aux_bins/lorekeep/project_id.h"
 #include "db/memory.h"
 #include "mcp/tool_result.h"
-#include "mcp/utf8.h"
+#include "base/utf8.h"
 
 namespace lorekeep {
 namespace {
@@ -32,7 +32,7 @@ nlohmann::json search_memory_tool(const db::Database& database, const nlohmann::
   std::string text = std::to_string(memories->size()) + " memories for \"" + *query + "\":\n\n";
   for (const auto& memory : *memories) {
     text += "- [" + memory.type + "] " + memory.title + ": ";
-    text += mcp::trim_unicode_white_space(memory.content);
+    text += base::trim_unicode_white_space(memory.content);
     text += "\n";
   }
   return mcp::text_result(std::move(text));

@@ -1,5 +1,7 @@
 #include "approval_store.h"
 
+#include "base/uuid.h"
+
 namespace postdeck {
 
 ApprovalStore::ApprovalStore(Clock now) : now_(std::move(now)) {}
@@ -21,5 +23,7 @@ std::optional<PendingPost> ApprovalStore::take_unexpired(const std::string& appr
 }
 
 bool ApprovalStore::discard(const std::string& approval_id) { return posts_.erase(approval_id) > 0; }
+
+std::string new_approval_id() { return base::random_uuid_v4(); }
 
 }  // namespace postdeck

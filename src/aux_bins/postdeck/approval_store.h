@@ -48,7 +48,7 @@ class ApprovalStore {
   std::unordered_map<std::string, PendingPost> posts_;
 };
 
-// A random version 4 UUID in lowercase 8-4-4-4-12 form.
+// A fresh approval id: a random version 4 UUID in lowercase 8-4-4-4-12 form.
 std::string new_approval_id();
 
 }  // namespace postdeck

@@ -2,13 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "mcp/utf8.h"
+#include "base/utf8.h"
 
 namespace postdeck {
 
 std::string missing_parameter(const char* key) { return std::string("falta el parámetro requerido: ") + key; }
 
-std::string trimmed(const std::string& text) { return std::string(mcp::trim_unicode_white_space(text)); }
+std::string trimmed(const std::string& text) { return std::string(base::trim_unicode_white_space(text)); }
 
 const std::string* string_member(const nlohmann::json& arguments, const char* key) {
   if (!arguments.is_object()) return nullptr;

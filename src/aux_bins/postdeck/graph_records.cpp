@@ -56,30 +56,29 @@ ReadError read_instagram_media(const nlohmann::json& value, InstagramMedia& out)
   });
 }
 
+// An answer whose only known member is the optional list "data".
+template <typename Entry>
+std::expected<DataList<Entry>, std::string> decode_data_list(const nlohmann::json& value, const char* name,
+                                                             ReadError (*read_entry)(const nlohmann::json&, Entry&)) {
+  DataList<Entry> record;
+  auto error = read_record(value, name, {
+      {"data", false, list_into<Entry>(record.data, read_entry)},
+  });
+  return finish(std::move(record), std::move(error));
+}
+
 }  // namespace
 
 std::expected<AccountsResponse, std::string> decode_accounts_response(const nlohmann::json& value) {
-  AccountsResponse record;
-  auto error = read_record(value, "AccountsResponse", {
-      {"data", false, list_into<PageEntry>(record.data, read_page_entry)},
-  });
-  return finish(std::move(record), std::move(error));
+  return decode_data_list<PageEntry>(value, "AccountsResponse", read_page_entry);
 }
 
 std::expected<FacebookPostsResponse, std::string> decode_facebook_posts_response(const nlohmann::json& value) {
-  FacebookPostsResponse record;
-  auto error = read_record(value, "FacebookPostsResponse", {
-      {"data", false, list_into<FacebookPost>(record.data, read_facebook_post)},
-  });
-  return finish(std::move(record), std::move(error));
+  return decode_data_list<FacebookPost>(value, "FacebookPostsResponse", read_facebook_post);
 }
 
 std::expected<InstagramMediaResponse, std::string> decode_instagram_media_response(const nlohmann::json& value) {
-  InstagramMediaResponse record;
-  auto error = read_record(value, "InstagramMediaResponse", {
-      {"data", false, list_into<InstagramMedia>(record.data, read_instagram_media)},
-  });
-  return finish(std::move(record), std::move(error));
+  return decode_data_list<InstagramMedia>(value, "InstagramMediaResponse", read_instagram_media);
 }
 
 std::expected<PostIdResponse, std::string> decode_post_id_response(const nlohmann::json& value) {

@@ -13,6 +13,12 @@
 
 namespace postdeck {
 
+// An answer that lists its entries in "data".
+template <typename Entry>
+struct DataList {
+  std::vector<Entry> data;
+};
+
 struct IgAccount {
   std::string id;
   std::optional<std::string> username;
@@ -25,9 +31,7 @@ struct PageEntry {
   std::optional<IgAccount> instagram_business_account;
 };
 
-struct AccountsResponse {
-  std::vector<PageEntry> data;
-};
+using AccountsResponse = DataList<PageEntry>;
 
 struct FacebookPost {
   std::string id;
@@ -38,9 +42,7 @@ struct FacebookPost {
   std::optional<std::string> status_type;
 };
 
-struct FacebookPostsResponse {
-  std::vector<FacebookPost> data;
-};
+using FacebookPostsResponse = DataList<FacebookPost>;
 
 struct InstagramMedia {
   std::string id;
@@ -51,9 +53,7 @@ struct InstagramMedia {
   std::optional<std::string> media_url;
 };
 
-struct InstagramMediaResponse {
-  std::vector<InstagramMedia> data;
-};
+using InstagramMediaResponse = DataList<InstagramMedia>;
 
 struct PostIdResponse {
   std::optional<std::string> id;

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "mcp/os_error.h"
+#include "base/os_error.h"
 
 namespace postdeck {
 namespace {
@@ -51,7 +51,7 @@ std::expected<std::string, std::string> read_local_image(const LocalImage& image
   auto content = platform::read_regular_file(image.path, kMaxLocalImageBytes);
   if (!content) {
     if (content.error().refusal == platform::FileRefusal::System) {
-      return std::unexpected(unreadable(mcp::os_error_text(content.error().error_number)));
+      return std::unexpected(unreadable(base::os_error_text(content.error().error_number)));
     }
     return std::unexpected(unreadable(kChangedSincePreparation));
   }

@@ -1,6 +1,6 @@
 #include "media_type.h"
 
-#include "mcp/utf8.h"
+#include "base/utf8.h"
 
 namespace postdeck {
 namespace {
@@ -52,7 +52,7 @@ std::string image_content_type(std::string_view path) {
 
 std::string upload_file_name(std::string_view path) {
   std::string_view name = last_component(path);
-  if (name.empty() || name == "." || name == ".." || name == "/" || !mcp::is_valid_utf8(name)) {
+  if (name.empty() || name == "." || name == ".." || name == "/" || !base::is_valid_utf8(name)) {
     return "imagen.png";
   }
   return std::string(name);

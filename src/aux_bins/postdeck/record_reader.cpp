@@ -1,11 +1,11 @@
 #include "record_reader.h"
 
-#include "mcp/json_value_description.h"
+#include "base/json_value_description.h"
 
 namespace postdeck {
 
 std::string invalid_type(const nlohmann::json& value, const std::string& expected) {
-  return "invalid type: " + mcp::describe_json_value(value) + ", expected " + expected;
+  return "invalid type: " + base::describe_json_value(value) + ", expected " + expected;
 }
 
 ReadError read_record(const nlohmann::json& value, const char* record_name, const std::vector<MemberSpec>& members) {

@@ -1,11 +1,11 @@
 #include "aux_bins/spendwatch/identifiers.h"
 
-#include "mcp/utf8.h"
+#include "base/utf8.h"
 
 namespace spendwatch {
 
 std::string normalize_ad_account_id(std::string_view text) {
-  std::string_view trimmed = mcp::trim_unicode_white_space(text);
+  std::string_view trimmed = base::trim_unicode_white_space(text);
   if (trimmed.starts_with("act_")) return std::string(trimmed);
   return "act_" + std::string(trimmed);
 }

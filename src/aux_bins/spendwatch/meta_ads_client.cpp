@@ -1,8 +1,8 @@
 #include "aux_bins/spendwatch/meta_ads_client.h"
 
-#include "mcp/json_write.h"
+#include "base/json_write.h"
 #include "mcp/secrets.h"
-#include "mcp/utf8.h"
+#include "base/utf8.h"
 #include "platform/form_urlencoded.h"
 #include "platform/graph_api.h"
 
@@ -78,7 +78,7 @@ GraphResult fetch_insights_period(MetaAdsApi& meta, const std::string& campaign_
   nlohmann::json time_range = {{"since", since}, {"until", until}};
   GraphParams params = {
       {"fields", "date_start,date_stop,spend,impressions,clicks,actions,action_values,conversion_values,purchase_roas"},
-      {"time_range", mcp::to_compact_json(time_range)},
+      {"time_range", base::to_compact_json(time_range)},
   };
   if (daily) params.emplace_back("time_increment", "1");
   return meta.request("GET", "/" + campaign_id + "/insights", params);
@@ -91,7 +91,7 @@ std::expected<std::string, std::string> account_currency(MetaAdsApi& meta, const
   if (!answer->is_object()) return std::unexpected(invalid);
   auto currency = answer->find("currency");
   if (currency == answer->end() || !currency->is_string()) return std::unexpected(invalid);
-  std::string code(mcp::trim_unicode_white_space(currency->get_ref<const std::string&>()));
+  std::string code(base::trim_unicode_white_space(currency->get_ref<const std::string&>()));
   if (code.size() != 3) return std::unexpected(invalid);
   for (char& c : code) {
     if (!is_ascii_letter(c)) return std::unexpected(invalid);

@@ -12,7 +12,7 @@
 #include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/input/text_checks.h"
-#include "mcp/json_write.h"
+#include "base/json_write.h"
 
 namespace spendwatch {
 
@@ -115,7 +115,7 @@ class StructureChain {
 
     const GraphParams creative_params = {
         {"name", in_.creative_name},
-        {"object_story_spec", mcp::to_compact_json(object_story_spec(in_))},
+        {"object_story_spec", base::to_compact_json(object_story_spec(in_))},
     };
     auto creative_id =
         created_id(meta_.request("POST", "/" + in_.account_id + "/adcreatives", creative_params), "creative");

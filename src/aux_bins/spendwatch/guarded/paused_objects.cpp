@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "aux_bins/spendwatch/input/answer_values.h"
-#include "mcp/json_write.h"
+#include "base/json_write.h"
 
 namespace spendwatch {
 
@@ -15,7 +15,7 @@ std::expected<std::string, std::string> create_paused_campaign(MetaAdsApi& meta,
       {"name", name},
       {"objective", objective},
       {"status", "PAUSED"},
-      {"special_ad_categories", mcp::to_compact_json(nlohmann::json::array_t(categories.begin(), categories.end()))},
+      {"special_ad_categories", base::to_compact_json(nlohmann::json::array_t(categories.begin(), categories.end()))},
   };
   if (daily_budget) params.emplace_back("daily_budget", *daily_budget);
   auto answer = meta.request("POST", "/" + account_id + "/campaigns", params);
@@ -47,8 +47,8 @@ GraphResult post_paused_ad_set(MetaAdsApi& meta, const std::string& account_id, 
       {"optimization_goal", fields.optimization_goal},
       {"bid_strategy", "LOWEST_COST_WITHOUT_CAP"},
       {"status", "PAUSED"},
-      {"targeting", mcp::to_compact_json(targeting_json(fields.countries))},
-      {"promoted_object", mcp::to_compact_json(promoted_object)},
+      {"targeting", base::to_compact_json(targeting_json(fields.countries))},
+      {"promoted_object", base::to_compact_json(promoted_object)},
   };
   return meta.request("POST", "/" + account_id + "/adsets", params);
 }
@@ -60,7 +60,7 @@ GraphResult post_paused_ad(MetaAdsApi& meta, const std::string& account_id, cons
   const GraphParams params = {
       {"name", name},
       {"adset_id", ad_set_id},
-      {"creative", mcp::to_compact_json(creative)},
+      {"creative", base::to_compact_json(creative)},
       {"status", "PAUSED"},
   };
   return meta.request("POST", "/" + account_id + "/ads", params);

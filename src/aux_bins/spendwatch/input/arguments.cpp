@@ -10,7 +10,7 @@
 #include "aux_bins/spendwatch/input/choices.h"
 #include "aux_bins/spendwatch/input/money.h"
 #include "aux_bins/spendwatch/input/text_checks.h"
-#include "mcp/utf8.h"
+#include "base/utf8.h"
 
 namespace spendwatch {
 namespace {
@@ -40,7 +40,7 @@ const nlohmann::json* argument(const nlohmann::json& arguments, std::string_view
 std::optional<std::string> non_blank_text(const nlohmann::json& arguments, std::string_view key) {
   const nlohmann::json* value = argument(arguments, key);
   if (value == nullptr || !value->is_string()) return std::nullopt;
-  std::string_view trimmed = mcp::trim_unicode_white_space(value->get_ref<const std::string&>());
+  std::string_view trimmed = base::trim_unicode_white_space(value->get_ref<const std::string&>());
   if (trimmed.empty()) return std::nullopt;
   return std::string(trimmed);
 }
@@ -76,7 +76,7 @@ OptionalTextResult limited_text(const nlohmann::json& arguments, std::string_vie
   if (value == nullptr) return std::optional<std::string>();
   const std::string name(key);
   if (!value->is_string()) return std::unexpected(name + " debe ser texto no vacío");
-  std::string_view trimmed = mcp::trim_unicode_white_space(value->get_ref<const std::string&>());
+  std::string_view trimmed = base::trim_unicode_white_space(value->get_ref<const std::string&>());
   if (trimmed.empty()) return std::unexpected(name + " debe ser texto no vacío");
   if (scalar_count(trimmed) > max) {
     return std::unexpected(name + " no puede superar " + std::to_string(max) + " caracteres");
@@ -107,7 +107,7 @@ TextListResult string_array(const nlohmann::json& arguments, std::string_view ke
   std::vector<std::string> codes;
   for (const auto& element : *value) {
     if (!element.is_string()) return std::unexpected("cada elemento de " + name + " debe ser texto");
-    std::string code = ascii_upper(mcp::trim_unicode_white_space(element.get_ref<const std::string&>()));
+    std::string code = ascii_upper(base::trim_unicode_white_space(element.get_ref<const std::string&>()));
     if (code.size() != 2 || !is_ascii_letter(code[0]) || !is_ascii_letter(code[1])) {
       return std::unexpected("cada país de " + name + " debe ser un código ISO de dos letras");
     }
@@ -123,7 +123,7 @@ TextListResult special_ad_categories(const nlohmann::json& arguments) {
   std::vector<std::string> categories;
   for (const auto& element : *value) {
     if (!element.is_string()) return std::unexpected("cada special_ad_categories debe ser texto");
-    std::string category = ascii_upper(mcp::trim_unicode_white_space(element.get_ref<const std::string&>()));
+    std::string category = ascii_upper(base::trim_unicode_white_space(element.get_ref<const std::string&>()));
     if (!is_one_of(category, kSpecialAdCategories)) {
       return std::unexpected("special_ad_categories solo acepta EMPLOYMENT, HOUSING o CREDIT");
     }

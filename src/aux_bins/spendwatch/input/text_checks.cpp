@@ -1,6 +1,6 @@
 #include "aux_bins/spendwatch/input/text_checks.h"
 
-#include "mcp/utf8.h"
+#include "base/utf8.h"
 
 namespace spendwatch {
 namespace {
@@ -41,7 +41,7 @@ bool has_control_character(std::string_view text) {
 bool valid_http_url(std::string_view text) {
   if (!text.starts_with("https://") && !text.starts_with("http://")) return false;
   if (text.size() > 2000) return false;
-  return for_each_scalar(text, [](char32_t cp) { return !is_control_character(cp) && !mcp::is_unicode_white_space(cp); });
+  return for_each_scalar(text, [](char32_t cp) { return !is_control_character(cp) && !base::is_unicode_white_space(cp); });
 }
 
 bool valid_iso_date(std::string_view text) {

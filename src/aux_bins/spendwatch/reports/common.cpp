@@ -6,7 +6,7 @@
 
 #include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
-#include "mcp/json_write.h"
+#include "base/json_write.h"
 #include "mcp/tool_result.h"
 
 namespace spendwatch {
@@ -47,7 +47,7 @@ DateRange previous_period(const CampaignPeriod& period) {
 }
 
 std::string time_range_param(const DateRange& range) {
-  return mcp::to_compact_json(nlohmann::json{{"since", range.since}, {"until", range.until}});
+  return base::to_compact_json(nlohmann::json{{"since", range.since}, {"until", range.until}});
 }
 
 GraphResult campaign_insights(MetaAdsApi& meta, const CampaignPeriod& period, const char* fields) {

@@ -10,7 +10,7 @@
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/input/text_checks.h"
 #include "aux_bins/spendwatch/reports/common.h"
-#include "mcp/utf8.h"
+#include "base/utf8.h"
 
 namespace spendwatch {
 namespace {
@@ -26,7 +26,7 @@ const std::string* string_member(const nlohmann::json& payload, const char* key)
 std::optional<std::string> safe_source(const nlohmann::json& payload) {
   const std::string* text = string_member(payload, "source");
   if (text == nullptr) return std::nullopt;
-  std::string_view trimmed = mcp::trim_unicode_white_space(*text);
+  std::string_view trimmed = base::trim_unicode_white_space(*text);
   if (trimmed.empty() || trimmed.size() > 100) return std::nullopt;
   if (trimmed.find('\n') != std::string_view::npos || trimmed.find('\r') != std::string_view::npos) {
     return std::nullopt;
@@ -37,7 +37,7 @@ std::optional<std::string> safe_source(const nlohmann::json& payload) {
 std::optional<std::string> iso_currency(const nlohmann::json& payload) {
   const std::string* text = string_member(payload, "currency");
   if (text == nullptr) return std::nullopt;
-  std::string code(mcp::trim_unicode_white_space(*text));
+  std::string code(base::trim_unicode_white_space(*text));
   if (code.size() != 3) return std::nullopt;
   for (char& c : code) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-namespace mcp {
+namespace base {
 
 bool is_valid_utf8(std::string_view bytes);
 
@@ -15,4 +15,4 @@ bool is_unicode_white_space(char32_t cp);
 // Removes Unicode white space at both ends of valid UTF-8 text.
 std::string_view trim_unicode_white_space(std::string_view text);
 
-}  // namespace mcp
+}  // namespace base

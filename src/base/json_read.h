@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace mcp {
+namespace base {
 
 // Containers may nest at most this deep; the next level is a parse error.
 inline constexpr int kMaxJsonDepth = 128;
@@ -33,4 +33,4 @@ std::expected<nlohmann::json, JsonParseError> parse_json_text(std::string_view t
 // Helper for readers that need the text of the error only.
 std::expected<nlohmann::json, std::string> parse_json(std::string_view text);
 
-}  // namespace mcp
+}  // namespace base

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-namespace mcp {
+namespace base {
 
 std::string describe_json_value(const nlohmann::json& value);
 
-}  // namespace mcp
+}  // namespace base

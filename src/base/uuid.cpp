@@ -1,10 +1,10 @@
+#include "base/uuid.h"
+
 #include <uuid/uuid.h>
 
-#include "approval_store.h"
+namespace base {
 
-namespace postdeck {
-
-std::string new_approval_id() {
+std::string random_uuid_v4() {
   uuid_t raw;
   uuid_generate_random(raw);
   char text[37] = {};
@@ -12,4 +12,4 @@ std::string new_approval_id() {
   return std::string(text, 36);
 }
 
-}  // namespace postdeck
+}  // namespace base

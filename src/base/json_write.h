@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace mcp {
+namespace base {
 
 // Compact JSON with members in byte order of their keys; non-ASCII text is
 // written as raw UTF-8 and control characters as short or \u00xx escapes.
@@ -12,4 +12,4 @@ namespace mcp {
 // 0.00001, 1e16, 1.5e-7.
 std::string to_compact_json(const nlohmann::json& value);
 
-}  // namespace mcp
+}  // namespace base

@@ -1,9 +1,9 @@
-#include "mcp/utf8.h"
+#include "base/utf8.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace mcp {
+namespace base {
 namespace {
 
 // Length of the valid UTF-8 sequence starting at `i`, or 0 with `bad` set to
@@ -120,4 +120,4 @@ std::string_view trim_unicode_white_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-}  // namespace mcp
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "mcp/json_value_description.h"
+#include "base/json_value_description.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "base/ascii.h"
 
-namespace mcp {
+namespace base {
 namespace {
 
 // Text as a debugging view shows it: quotes, backslashes and control
@@ -64,4 +64,4 @@ std::string describe_json_value(const nlohmann::json& value) {
   }
 }
 
-}  // namespace mcp
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "mcp/json_write.h"
+#include "base/json_write.h"
 
 #include <charconv>
 #include <cstdint>
@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "base/ascii.h"
-#include "mcp/utf8.h"
+#include "base/utf8.h"
 
-namespace mcp {
+namespace base {
 namespace {
 
 using nlohmann::json;
@@ -167,4 +167,4 @@ std::string to_compact_json(const nlohmann::json& value) {
   return out;
 }
 
-}  // namespace mcp
+}  // namespace base

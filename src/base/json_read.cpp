@@ -1,4 +1,4 @@
-#include "mcp/json_line_parser.h"
+#include "base/json_read.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <utility>
 
-namespace mcp {
+namespace base {
 
 std::string JsonParseError::describe() const {
   return reason + " at line " + std::to_string(line) + " column " + std::to_string(column);
@@ -269,55 +269,61 @@ class Reader {
     return result;
   }
 
-  Result parse_array_members() {
-    json array = json::array();
-    bool first = true;
-    for (;;) {
-      if (!skip_ws()) return fail_peek("EOF while parsing a list");
-      if (peek() == ']') {
+  // fail_peek for the steps that answer true or false.
+  bool fault_at_peek(const char* reason) {
+    (void)fail_peek(reason);
+    return false;
+  }
+
+  // Reads the items of a list or an object, each with `read_item`, up to and
+  // including the closing bracket; false once a fault is recorded.
+  template <typename ReadItem>
+  bool read_items(char close, const char* eof_text, const char* separator_text, ReadItem read_item) {
+    for (bool first = true;; first = false) {
+      if (!skip_ws()) return fault_at_peek(eof_text);
+      if (peek() == close) {
         ++index_;
-        return array;
+        return true;
       }
       if (!first) {
-        if (peek() != ',') return fail_peek("expected `,` or `]`");
+        if (peek() != ',') return fault_at_peek(separator_text);
         ++index_;
-        if (!skip_ws()) return fail_peek("EOF while parsing a value");
-        if (peek() == ']') return fail_peek("trailing comma");
+        if (!skip_ws()) return fault_at_peek("EOF while parsing a value");
+        if (peek() == close) return fault_at_peek("trailing comma");
       }
-      first = false;
-      auto element = parse_value();
-      if (!element) return element;
-      array.push_back(std::move(*element));
+      if (!read_item()) return false;
     }
+  }
+
+  Result parse_array_members() {
+    json array = json::array();
+    bool read = read_items(']', "EOF while parsing a list", "expected `,` or `]`", [&] {
+      auto element = parse_value();
+      if (!element) return false;
+      array.push_back(std::move(*element));
+      return true;
+    });
+    if (!read) return std::unexpected(false);
+    return array;
   }
 
   Result parse_object_members() {
     json object = json::object();
-    bool first = true;
-    for (;;) {
-      if (!skip_ws()) return fail_peek("EOF while parsing an object");
-      if (peek() == '}') {
-        ++index_;
-        return object;
-      }
-      if (!first) {
-        if (peek() != ',') return fail_peek("expected `,` or `}`");
-        ++index_;
-        if (!skip_ws()) return fail_peek("EOF while parsing a value");
-        if (peek() == '}') return fail_peek("trailing comma");
-      }
-      first = false;
-      if (peek() != '"') return fail_peek("key must be a string");
+    bool read = read_items('}', "EOF while parsing an object", "expected `,` or `}`", [&] {
+      if (peek() != '"') return fault_at_peek("key must be a string");
       ++index_;
       auto key = parse_string_body();
-      if (!key) return std::unexpected(false);
-      if (!skip_ws()) return fail_peek("EOF while parsing an object");
-      if (peek() != ':') return fail_peek("expected `:`");
+      if (!key) return false;
+      if (!skip_ws()) return fault_at_peek("EOF while parsing an object");
+      if (peek() != ':') return fault_at_peek("expected `:`");
       ++index_;
       auto member = parse_value();
-      if (!member) return member;
+      if (!member) return false;
       object[*key] = std::move(*member);  // a repeated key keeps the last value
-    }
+      return true;
+    });
+    if (!read) return std::unexpected(false);
+    return object;
   }
 };
 
@@ -333,4 +339,4 @@ std::expected<nlohmann::json, std::string> parse_json(std::string_view text) {
   return std::move(*parsed);
 }
 
-}  // namespace mcp
+}  // namespace base

@@ -1,11 +1,11 @@
-#include "mcp/os_error.h"
+#include "base/os_error.h"
 
 #include <system_error>
 
-namespace mcp {
+namespace base {
 
 std::string os_error_text(int error_number) {
   return std::generic_category().message(error_number) + " (os error " + std::to_string(error_number) + ")";
 }
 
-}  // namespace mcp
+}  // namespace base
