@@ -52,7 +52,7 @@ inline HttpReply json_reply(int status, std::string body) {
 struct RecordedRequest {
   std::string method;
   std::string path;
-  std::string query;  // exactly as sent, "" when none
+  std::string query;    // exactly as sent, "" when none
   HttpHeaders headers;  // in the order sent
   std::string body;
 
@@ -131,8 +131,7 @@ class LoopbackHttp {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 16) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
       std::abort();  // no loopback socket: nothing in the test could run
     }
     port_ = ntohs(address.sin_port);

@@ -21,10 +21,10 @@
 #include <gtest/gtest.h>
 
 #include "aux_bins/spendwatch/meta_ads_client.h"
+#include "loopback_http.h"
 #include "mcp/json_write.h"
 #include "mcp/meta_token.h"
 #include "mcp/secrets.h"
-#include "loopback_http.h"
 #include "scoped_env.h"
 
 namespace {
@@ -186,10 +186,10 @@ TEST_F(GraphClient, WithoutTokenNothingIsSent) {
                         insights("1", "2024-01-01", "2024-01-31", true), currency("act_1")};
   for (std::size_t i = 0; i < std::size(calls); ++i) {
     SCOPED_TRACE("call " + std::to_string(i));
-    EXPECT_EQ(outcome(calls[i]), "error " + kNotConnected);
+    EXPECT_TRUE(same_text(outcome(calls[i]), "error " + kNotConnected));
   }
   set("META_USER_ACCESS_TOKEN", " \t ");  // blank counts as no token
-  EXPECT_EQ(outcome(request("POST", "/1", {{"status", "PAUSED"}})), "error " + kNotConnected);
+  EXPECT_TRUE(same_text(outcome(request("POST", "/1", {{"status", "PAUSED"}})), "error " + kNotConnected));
   EXPECT_TRUE(graph_.requests().empty());
 }
 
@@ -197,7 +197,7 @@ TEST_F(GraphClient, TokenFileIsUsedWhenTheVariableIsAbsent) {
   unset("META_USER_ACCESS_TOKEN");
   home_.write_app_file("meta_user_token", "\n  " + kFileToken + " \n");
   graph_.reply("GET", "/v21.0/me", json_reply(200, R"({"id":"7"})"));
-  EXPECT_EQ(outcome(request("GET", "/me")), R"(ok {"id":"7"})");
+  EXPECT_TRUE(same_text(outcome(request("GET", "/me")), R"(ok {"id":"7"})"));
   auto requests = graph_.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_TRUE(same_text(requests[0].query, "access_token=" + kFileToken));
@@ -205,12 +205,12 @@ TEST_F(GraphClient, TokenFileIsUsedWhenTheVariableIsAbsent) {
 
 TEST_F(GraphClient, GetEncodesParametersInOrderWithTheTokenLast) {
   graph_.reply("GET", "/v21.0/me/adaccounts", json_reply(200, R"({"data":[{"id":"act_1"}]})"));
-  EXPECT_EQ(outcome(request("GET", "/me/adaccounts",
-                            {{"fields", "id,name"},
-                             {"effective_status", "['ACTIVE','PAUSED']"},
-                             {"limit", "25"},
-                             {"q", "a b+\xC3\xB1"}})),
-            R"(ok {"data":[{"id":"act_1"}]})");
+  EXPECT_TRUE(same_text(outcome(request("GET", "/me/adaccounts",
+                                        {{"fields", "id,name"},
+                                         {"effective_status", "['ACTIVE','PAUSED']"},
+                                         {"limit", "25"},
+                                         {"q", "a b+\xC3\xB1"}})),
+                        R"(ok {"data":[{"id":"act_1"}]})"));
   auto requests = graph_.requests();
   ASSERT_EQ(requests.size(), 1u);
   const RecordedRequest& sent = requests[0];
@@ -229,9 +229,10 @@ TEST_F(GraphClient, GetEncodesParametersInOrderWithTheTokenLast) {
 
 TEST_F(GraphClient, PostCarriesParametersInTheQueryAndNoBody) {
   graph_.reply("POST", "/v21.0/act_1/campaigns", json_reply(200, R"({"id":"99"})"));
-  EXPECT_EQ(outcome(request("POST", "/act_1/campaigns",
-                            {{"name", "Verano 2024"}, {"status", "PAUSED"}, {"special_ad_categories", "[]"}})),
-            R"(ok {"id":"99"})");
+  EXPECT_TRUE(
+      same_text(outcome(request("POST", "/act_1/campaigns",
+                                {{"name", "Verano 2024"}, {"status", "PAUSED"}, {"special_ad_categories", "[]"}})),
+                R"(ok {"id":"99"})"));
   auto requests = graph_.requests();
   ASSERT_EQ(requests.size(), 1u);
   const RecordedRequest& sent = requests[0];
@@ -265,26 +266,26 @@ TEST_F(GraphClient, AnswersBecomeValuesOrTexts) {
     SCOPED_TRACE(std::to_string(c.status) + " " + hidden(c.body));
     graph_.clear();
     graph_.reply("GET", "/v21.0/42", HttpReply{c.status, c.body, {}, std::nullopt});
-    EXPECT_EQ(outcome(request("GET", "/42", {{"fields", "id"}})), c.expected);
+    EXPECT_TRUE(same_text(outcome(request("GET", "/42", {{"fields", "id"}})), c.expected));
   }
 }
 
 TEST_F(GraphClient, UnreachableHost) {
   set("HALVORA_GRAPH_API_BASE_URL", "http://127.0.0.1:" + std::to_string(testing_support::unused_loopback_port()));
   std::string out = outcome(request("GET", "/me/adaccounts", {{"fields", "id"}}));
-  EXPECT_TRUE(out.starts_with("error no se pudo conectar con Meta: ")) << out;
-  EXPECT_FALSE(contains(out, "v21.0")) << out;
-  EXPECT_FALSE(contains(out, "http://")) << out;
-  EXPECT_FALSE(contains(out, "tok")) << out;
+  EXPECT_TRUE(out.starts_with("error no se pudo conectar con Meta: ")) << hidden(out);
+  EXPECT_FALSE(contains(out, "v21.0")) << hidden(out);
+  EXPECT_FALSE(contains(out, "http://")) << hidden(out);
+  EXPECT_FALSE(contains(out, "tok")) << hidden(out);
 }
 
 TEST_F(GraphClient, RefusedBaseUrlFailsBeforeAnyTraffic) {
   set("HALVORA_GRAPH_API_BASE_URL", "http://example.com");
   std::string out = outcome(request("GET", "/me", {{"fields", "id"}}));
-  EXPECT_TRUE(out.starts_with("error ")) << out;
-  EXPECT_TRUE(contains(out, "HALVORA_GRAPH_API_BASE_URL")) << out;
+  EXPECT_TRUE(out.starts_with("error ")) << hidden(out);
+  EXPECT_TRUE(contains(out, "HALVORA_GRAPH_API_BASE_URL")) << hidden(out);
   unset("META_USER_ACCESS_TOKEN");  // the missing token is reported first
-  EXPECT_EQ(outcome(request("GET", "/me")), "error " + kNotConnected);
+  EXPECT_TRUE(same_text(outcome(request("GET", "/me")), "error " + kNotConnected));
   EXPECT_TRUE(graph_.requests().empty());
 }
 
@@ -293,29 +294,30 @@ TEST_F(GraphClient, BodyBrokenOffIsReportedWithoutPrefix) {
   half_body.raw = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"data\":[";
   graph_.reply("GET", "/v21.0/me", half_body);
   std::string out = outcome(request("GET", "/me"));
-  ASSERT_TRUE(out.starts_with("error ")) << out;
+  ASSERT_TRUE(out.starts_with("error ")) << hidden(out);
   EXPECT_GT(out.size(), std::string("error ").size()) << "no description";
-  EXPECT_FALSE(out.starts_with("error no se pudo conectar con Meta")) << out;
-  EXPECT_FALSE(contains(out, "v21.0")) << out;
+  EXPECT_FALSE(out.starts_with("error no se pudo conectar con Meta")) << hidden(out);
+  EXPECT_FALSE(contains(out, "v21.0")) << hidden(out);
 }
 
 TEST_F(GraphClient, CampaignSnapshotAndInsightsRequests) {
   graph_.reply("GET", "/v21.0/42", json_reply(200, R"({"id":"42"})"));
   graph_.reply("GET", "/v21.0/42/insights", json_reply(200, R"({"data":[]})"));
-  EXPECT_EQ(outcome(snapshot("42")), R"(ok {"id":"42"})");
-  EXPECT_EQ(outcome(insights("42", "2024-02-01", "2024-03-01", false)), R"(ok {"data":[]})");
-  EXPECT_EQ(outcome(insights("42", "2024-02-01", "2024-03-01", true)), R"(ok {"data":[]})");
+  EXPECT_TRUE(same_text(outcome(snapshot("42")), R"(ok {"id":"42"})"));
+  EXPECT_TRUE(same_text(outcome(insights("42", "2024-02-01", "2024-03-01", false)), R"(ok {"data":[]})"));
+  EXPECT_TRUE(same_text(outcome(insights("42", "2024-02-01", "2024-03-01", true)), R"(ok {"data":[]})"));
   const std::string time_range = "%7B%22since%22%3A%222024-02-01%22%2C%22until%22%3A%222024-03-01%22%7D";
   auto requests = graph_.requests();
   std::vector<std::string> targets;
   for (const auto& sent : requests) targets.push_back(sent.target());
-  EXPECT_TRUE(same_text(joined(targets), joined({
-      "/v21.0/42?fields=id%2Cname%2Cstatus%2Ceffective_status%2Cdaily_budget%2Caccount_id"
-      "&access_token=" + kEncodedToken,
-      "/v21.0/42/insights?fields=" + kInsightFields + "&time_range=" + time_range + "&access_token=" + kEncodedToken,
-      "/v21.0/42/insights?fields=" + kInsightFields + "&time_range=" + time_range + "&time_increment=1"
-      "&access_token=" + kEncodedToken,
-  })));
+  const std::string insights_query = "?fields=" + kInsightFields + "&time_range=" + time_range;
+  const std::string token = "&access_token=" + kEncodedToken;
+  EXPECT_TRUE(same_text(
+      joined(targets), joined({
+                           "/v21.0/42?fields=id%2Cname%2Cstatus%2Ceffective_status%2Cdaily_budget%2Caccount_id" + token,
+                           "/v21.0/42/insights" + insights_query + token,
+                           "/v21.0/42/insights" + insights_query + "&time_increment=1" + token,
+                       })));
   ASSERT_GE(requests.size(), 2u);
   auto pairs = requests[1].query_pairs();
   ASSERT_GE(pairs.size(), 2u);
@@ -343,14 +345,14 @@ TEST_F(GraphClient, AccountCurrency) {
     SCOPED_TRACE(c.body);
     graph_.clear();
     graph_.reply("GET", "/v21.0/act_1", json_reply(200, c.body));
-    EXPECT_EQ(outcome(currency("act_1")), c.expected);
+    EXPECT_TRUE(same_text(outcome(currency("act_1")), c.expected));
     auto requests = graph_.requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_TRUE(same_text(requests[0].query, "fields=currency&access_token=" + kEncodedToken));
   }
   graph_.clear();
   graph_.reply("GET", "/v21.0/act_1", json_reply(400, R"({"error":{"message":"Unsupported get request."}})"));
-  EXPECT_EQ(outcome(currency("act_1")), "error Unsupported get request.");
+  EXPECT_TRUE(same_text(outcome(currency("act_1")), "error Unsupported get request."));
 }
 
 }  // namespace
