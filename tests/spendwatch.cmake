@@ -4,10 +4,9 @@ target_link_libraries(unit_spendwatch_validation PRIVATE spendwatch_lib)
 halvora_unit_test(unit_spendwatch_answers unit/spendwatch_answers_test.cpp)
 target_link_libraries(unit_spendwatch_answers PRIVATE spendwatch_lib)
 
-# Drives HttpMetaAds directly against the local Graph stand-in.
-add_executable(spendwatch_graph_probe unit/spendwatch_graph_probe.cpp)
-target_link_libraries(spendwatch_graph_probe PRIVATE spendwatch_lib)
+# HttpMetaAds in the test process against a Graph stand-in on 127.0.0.1.
+halvora_unit_test(unit_spendwatch_client unit/spendwatch_client_test.cpp)
+target_link_libraries(unit_spendwatch_client PRIVATE spendwatch_lib)
 
-halvora_e2e_test(e2e_spendwatch_client test_spendwatch_client)
 halvora_e2e_test(e2e_spendwatch_catalogue test_spendwatch_client_catalogue)
 halvora_transcripts(transcripts_spendwatch_core spendwatch_core)

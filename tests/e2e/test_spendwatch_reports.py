@@ -1,8 +1,9 @@
 """spendwatch reading tools over MCP against the local Graph stand-in: the
 exact requests (paths, parameter order, encoding, time ranges) and the exact
-report texts. The report periods end today (UTC), so expected dates are
+report texts; and what they say when no Graph host answers at all. The report periods end today (UTC), so expected dates are
 computed here from the current UTC date."""
 import datetime
+import socket
 import unittest
 
 import harness
@@ -403,6 +404,30 @@ class Roas(ReportTest):
                          "inventa el resultado.")
         self.assertEqual(self.report("meta_ads_roas", {"campaign_id": "c1", "days": 3}),
                          f"ROAS de c1 — últimos 3 días ({since} a {until}): sin datos.")
+
+
+class UnreachableGraph(harness.ServerTest):
+    """Nothing listens at the Graph base URL."""
+
+    TOKEN = "EAAB tok+en/=&?"  # characters that form encoding must escape
+    ENCODED_TOKEN = "EAAB+tok%2Ben%2F%3D%26%3F"
+
+    def test_server_reports_an_unreachable_host_without_url_or_token(self):
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            closed_port = s.getsockname()[1]
+        self.env["HALVORA_GRAPH_API_BASE_URL"] = f"http://127.0.0.1:{closed_port}"
+        self.env["META_USER_ACCESS_TOKEN"] = self.TOKEN
+        out, err, code = harness.run("spendwatch", [harness.call(1, "meta_ads_list_accounts", {}),
+                                                    harness.call(2, "meta_ads_list_pages")], env=self.env)
+        self.assertEqual((err, code), (b"", 0))
+        self.assertEqual(len(out), 2)
+        for line in out:
+            text, is_error = harness.tool_text(line)
+            self.assertTrue(is_error)
+            self.assertTrue(text.startswith("no se pudo conectar con Meta: "), text)
+            for secret_or_url in (self.TOKEN, self.ENCODED_TOKEN, "v21.0", "http://"):
+                self.assertNotIn(secret_or_url, line)
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@
 #include "base/utf8.h"
 #include "platform/form_urlencoded.h"
 #include "platform/graph_api.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -82,22 +83,7 @@ TEST(Utf8, LossyConversionAndWhiteSpace) {
   EXPECT_EQ(base::trim_unicode_white_space("\xC2\xA0\xE2\x80\xA8"), "");
 }
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value, 1); else ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) ::setenv(name_.c_str(), old_->c_str(), 1); else ::unsetenv(name_.c_str());
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using testing_support::ScopedEnv;
 
 #if defined(__APPLE__)
 // The per-user data directory on macOS; XDG_DATA_HOME means nothing there.
