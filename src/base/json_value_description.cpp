@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <nlohmann/json.hpp>
+
 #include "base/ascii.h"
 
 namespace base {

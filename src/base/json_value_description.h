@@ -4,7 +4,7 @@
 // "floating point `1.5`", "string \"x\"", "sequence", "map".
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace base {
 

@@ -9,6 +9,8 @@
 
 #include <array>
 
+#include <nlohmann/json.hpp>
+
 #include "base/json_read.h"
 #include "base/json_value_description.h"
 

@@ -28,16 +28,11 @@ json initialize_result(const Server& server) {
 
 // The one boundary every tool answer crosses on its way out: whatever a tool
 // or a peer put into the text, no secret the process holds goes with it.
-json without_secrets(json result) {
-  if (!result.is_object()) return result;
-  auto content = result.find("content");
-  if (content == result.end() || !content->is_array()) return result;
-  for (auto& item : *content) {
-    if (!item.is_object()) continue;
-    auto text = item.find("text");
-    if (text != item.end() && text->is_string()) *text = scrub_secrets(text->get<std::string>());
-  }
-  return result;
+json result_json(const ToolResult& result) {
+  json item = {{"text", scrub_secrets(result.text)}, {"type", "text"}};
+  json answer = {{"content", json::array({std::move(item)})}};
+  if (result.is_error) answer["isError"] = true;
+  return answer;
 }
 
 json call_tool_result(const Server& server, const json& message) {
@@ -51,12 +46,12 @@ json call_tool_result(const Server& server, const json& message) {
     if (a != params->end()) arguments = *a;
   }
   try {
-    return without_secrets(call_tool(server, name, arguments));
+    return result_json(call_tool(server, name, arguments));
   } catch (const std::exception& e) {
     // A tool must not take the loop down with it.
-    return without_secrets(text_error(std::string("internal error: ") + e.what()));
+    return result_json(text_error(std::string("internal error: ") + e.what()));
   } catch (...) {
-    return text_error("internal error");
+    return result_json(text_error("internal error"));
   }
 }
 
@@ -70,7 +65,7 @@ json tool_descriptors(const std::vector<Tool>& tools) {
   return descriptors;
 }
 
-json call_tool(const Server& server, const std::string& name, const json& arguments) {
+ToolResult call_tool(const Server& server, const std::string& name, const json& arguments) {
   for (const Tool& tool : server.tools) {
     if (tool.name == name) return tool.handler(arguments);
   }

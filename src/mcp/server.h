@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "mcp/tool_result.h"
+
 namespace mcp {
 
 inline constexpr const char* kProtocolVersion = "2024-11-05";
@@ -17,10 +19,9 @@ struct Tool {
   std::string description;
   nlohmann::json input_schema;
   // Receives the call's arguments exactly as sent (an empty object when the
-  // call has none); returns a tool result built by text_result/text_error
-  // and never throws by contract (the loop still turns a stray exception
-  // into a text_error).
-  std::function<nlohmann::json(const nlohmann::json& arguments)> handler;
+  // call has none); never throws by contract (the loop still turns a stray
+  // exception into a text_error).
+  std::function<ToolResult(const nlohmann::json& arguments)> handler;
 };
 
 // What a server plugs into the shared loop: its name and its tool table.
@@ -35,7 +36,7 @@ struct Server {
 nlohmann::json tool_descriptors(const std::vector<Tool>& tools);
 
 // Runs the tool whose name is exactly `name`, or answers the unknown-tool error.
-nlohmann::json call_tool(const Server& server, const std::string& name, const nlohmann::json& arguments);
+ToolResult call_tool(const Server& server, const std::string& name, const nlohmann::json& arguments);
 
 // The response for one parsed message, or nothing for a notification.
 std::optional<nlohmann::json> handle_request(const Server& server, const nlohmann::json& message);

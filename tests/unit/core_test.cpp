@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "mcp/app_data_dir.h"
 #include "base/json_read.h"
 #include "base/json_write.h"

@@ -2,6 +2,8 @@
 // reading the discovery JSON and judging a broker reply.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "aux_bins/keyporter/bridge_client.h"
 #include "aux_bins/keyporter/bridge_url.h"
 #include "aux_bins/keyporter/discovery.h"

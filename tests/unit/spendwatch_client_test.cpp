@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "aux_bins/spendwatch/meta_ads_client.h"
 #include "loopback_http.h"
 #include "base/json_write.h"

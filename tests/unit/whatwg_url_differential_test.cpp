@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "aux_bins/keyporter/bridge_url.h"
 #include "base/json_read.h"
 #include "base/json_write.h"

@@ -1,5 +1,7 @@
 #include "aux_bins/keyporter/bridge_client.h"
 
+#include <nlohmann/json.hpp>
+
 #include "aux_bins/keyporter/bridge_url.h"
 #include "aux_bins/keyporter/discovery.h"
 #include "base/json_read.h"

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "mcp/app_data_dir.h"
 #include "base/json_read.h"
 #include "base/os_error.h"

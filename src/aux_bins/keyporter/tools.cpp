@@ -15,13 +15,13 @@ using nlohmann::json;
 using Answer = std::expected<json, std::string>;
 
 // Every success is the broker's reply re-written compactly with sorted keys.
-json tool_answer(const std::string& tool, const Answer& answer) {
+mcp::ToolResult tool_answer(const std::string& tool, const Answer& answer) {
   if (!answer) return mcp::text_error(tool + " failed: " + answer.error());
   return mcp::text_result(base::to_compact_json(*answer));
 }
 
 // The listing tools check only the workspace id; the broker judges the rest.
-json list_by_terminal(const std::string& tool, std::string_view route, const json& arguments) {
+mcp::ToolResult list_by_terminal(const std::string& tool, std::string_view route, const json& arguments) {
   const json* id = arguments.is_object() && arguments.contains("terminalId") ? &arguments["terminalId"] : nullptr;
   if (id == nullptr || !id->is_string()) return mcp::text_error(tool + " requires terminalId");
   std::string path(route);
@@ -30,7 +30,7 @@ json list_by_terminal(const std::string& tool, std::string_view route, const jso
 }
 
 // The arguments go to the broker whole, members the catalogue does not list included.
-json forward_arguments(const std::string& tool, std::string_view route, const json& arguments) {
+mcp::ToolResult forward_arguments(const std::string& tool, std::string_view route, const json& arguments) {
   return tool_answer(tool, bridge_post(route, arguments));
 }
 
@@ -42,7 +42,7 @@ json object_schema(json properties, json required) {
   return {{"type", "object"}, {"properties", std::move(properties)}, {"required", std::move(required)}};
 }
 
-using Runner = json (*)(const std::string& tool, std::string_view route, const json& arguments);
+using Runner = mcp::ToolResult (*)(const std::string& tool, std::string_view route, const json& arguments);
 
 // A row whose handler runs `run` against the broker route, naming the tool as the row does.
 mcp::Tool broker_tool(const char* name, const char* description, json input_schema, Runner run,

@@ -1,13 +1,14 @@
 #pragma once
 // The two memory tools of lorekeep; each returns a tool result built with
 // text_result / text_error.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "db/database.h"
+#include "mcp/tool_result.h"
 
 namespace lorekeep {
 
-nlohmann::json search_memory_tool(const db::Database& database, const nlohmann::json& arguments);
-nlohmann::json remember_memory_tool(const db::Database& database, const nlohmann::json& arguments);
+mcp::ToolResult search_memory_tool(const db::Database& database, const nlohmann::json& arguments);
+mcp::ToolResult remember_memory_tool(const db::Database& database, const nlohmann::json& arguments);
 
 }  // namespace lorekeep

@@ -5,6 +5,7 @@
 
 #include "aux_bins/lorekeep/current_dir.h"
 #include "base/utf8.h"
+#include "mcp/arguments.h"
 
 namespace lorekeep {
 
@@ -19,13 +20,8 @@ std::string project_id_for_path(std::string_view path) {
 }
 
 std::string resolve_project_id(const nlohmann::json& arguments) {
-  if (arguments.is_object()) {
-    auto found = arguments.find("projectId");
-    if (found != arguments.end() && found->is_string()) {
-      const auto& key = found->get_ref<const std::string&>();
-      if (!base::trim_unicode_white_space(key).empty()) return project_id_for_path(key);
-    }
-  }
+  const std::string* key = mcp::string_argument(arguments, "projectId");
+  if (key != nullptr && !base::trim_unicode_white_space(*key).empty()) return project_id_for_path(*key);
   return project_id_for_path(current_dir_text());
 }
 

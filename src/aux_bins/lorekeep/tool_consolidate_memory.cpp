@@ -6,7 +6,7 @@
 
 namespace lorekeep {
 
-nlohmann::json consolidate_memory_tool(const db::Database& database, const nlohmann::json& arguments) {
+mcp::ToolResult consolidate_memory_tool(const db::Database& database, const nlohmann::json& arguments) {
   const std::string project_key = resolve_project_id(arguments);
   auto outcome = memory::consolidate_project(database, mcp::app_data_dir(), project_key);
   if (!outcome) return mcp::text_error(outcome.error());

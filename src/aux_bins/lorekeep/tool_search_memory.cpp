@@ -1,9 +1,9 @@
 #include <cstdint>
 
-#include "aux_bins/lorekeep/arguments.h"
 #include "aux_bins/lorekeep/memory_tools.h"
 #include "aux_bins/lorekeep/project_id.h"
 #include "db/memory.h"
+#include "mcp/arguments.h"
 #include "mcp/tool_result.h"
 #include "base/utf8.h"
 
@@ -15,15 +15,14 @@ constexpr std::uint32_t kDefaultLimit = 20;
 // A non-negative integer written without fraction or exponent, cut to its low
 // 32 bits; anything else means the default.
 std::uint32_t limit_argument(const nlohmann::json& arguments) {
-  const auto* limit = argument(arguments, "limit");
-  if (limit == nullptr || !limit->is_number_unsigned()) return kDefaultLimit;
-  return static_cast<std::uint32_t>(limit->get<std::uint64_t>());
+  auto limit = mcp::unsigned_argument(arguments, "limit");
+  return limit ? static_cast<std::uint32_t>(*limit) : kDefaultLimit;
 }
 
 }  // namespace
 
-nlohmann::json search_memory_tool(const db::Database& database, const nlohmann::json& arguments) {
-  const auto* query = string_argument(arguments, "query");
+mcp::ToolResult search_memory_tool(const db::Database& database, const nlohmann::json& arguments) {
+  const auto* query = mcp::string_argument(arguments, "query");
   if (query == nullptr) return mcp::text_error("search_memory requires 'query'");
   std::string project = resolve_project_id(arguments);
   auto memories = db::memory_search(database, *query, project, limit_argument(arguments));

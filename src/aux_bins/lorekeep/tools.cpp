@@ -14,7 +14,7 @@ constexpr const char* kProjectIdDescription = "Optional project key; defaults to
 
 json property(const char* type, const char* description) { return {{"type", type}, {"description", description}}; }
 
-using Handler = json (*)(const db::Database&, const json&);
+using Handler = mcp::ToolResult (*)(const db::Database&, const json&);
 
 mcp::Tool tool(const char* name, const char* description, json properties, std::vector<std::string> required,
                const db::Database& database, Handler handler) {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+
 #include "base/utf8.h"
 
 namespace postdeck {

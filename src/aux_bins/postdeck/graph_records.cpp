@@ -1,6 +1,5 @@
 #include "graph_records.h"
 
-#include <nlohmann/json.hpp>
 
 #include "record_reader.h"
 

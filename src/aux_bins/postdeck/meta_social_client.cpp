@@ -1,5 +1,7 @@
 #include "meta_social_client.h"
 
+#include <nlohmann/json.hpp>
+
 #include "mcp/secrets.h"
 #include "media_type.h"
 #include "platform/graph_api.h"

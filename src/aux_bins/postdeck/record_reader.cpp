@@ -1,5 +1,7 @@
 #include "record_reader.h"
 
+#include <nlohmann/json.hpp>
+
 #include "base/json_value_description.h"
 
 namespace postdeck {

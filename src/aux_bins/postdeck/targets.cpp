@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+
 #include "graph_records.h"
 #include "mcp/secrets.h"
 #include "platform/path_segment.h"

@@ -1,4 +1,3 @@
-#include <nlohmann/json.hpp>
 
 #include "arguments.h"
 #include "mcp/tool_result.h"
@@ -6,7 +5,7 @@
 
 namespace postdeck {
 
-nlohmann::json cancel_post(ApprovalStore& store, const nlohmann::json& arguments) {
+mcp::ToolResult cancel_post(ApprovalStore& store, const nlohmann::json& arguments) {
   auto approval_id = required_str(arguments, "approval_id");
   if (!approval_id) return mcp::text_error(approval_id.error());
   if (!store.discard(*approval_id)) return mcp::text_error("esta aprobación ya fue usada, cancelada o expiró");

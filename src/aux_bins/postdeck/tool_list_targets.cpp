@@ -1,4 +1,3 @@
-#include <nlohmann/json.hpp>
 
 #include "mcp/tool_result.h"
 #include "targets.h"
@@ -6,7 +5,7 @@
 
 namespace postdeck {
 
-nlohmann::json list_targets_tool(MetaSocialApi& graph) {
+mcp::ToolResult list_targets_tool(MetaSocialApi& graph) {
   auto targets = list_targets(graph);
   if (!targets) return mcp::text_error(targets.error());
   if (targets->empty()) return mcp::text_result("No se encontraron páginas o cuentas de Instagram Business conectadas.");

@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
 
 #include "arguments.h"
 #include "local_image.h"
@@ -38,7 +37,7 @@ std::string preview(const PendingPost& post, const std::string& approval_id) {
 
 }  // namespace
 
-nlohmann::json prepare_post(MetaSocialApi& graph, ApprovalStore& store, const nlohmann::json& arguments) {
+mcp::ToolResult prepare_post(MetaSocialApi& graph, ApprovalStore& store, const nlohmann::json& arguments) {
   PendingPost post;
   auto caption = required_str(arguments, "caption");
   if (!caption) return mcp::text_error(caption.error());

@@ -90,7 +90,7 @@ PublishOutcome publish_to(MetaSocialApi& graph, const PendingPost& post, const T
 
 }  // namespace
 
-nlohmann::json publish(MetaSocialApi& graph, ApprovalStore& store, const nlohmann::json& arguments) {
+mcp::ToolResult publish(MetaSocialApi& graph, ApprovalStore& store, const nlohmann::json& arguments) {
   auto approval_id = required_str(arguments, "approval_id");
   if (!approval_id) return mcp::text_error(approval_id.error());
   const auto confirm = arguments.find("confirm");

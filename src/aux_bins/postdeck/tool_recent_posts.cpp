@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 
 #include "arguments.h"
 #include "graph_records.h"
@@ -120,7 +119,7 @@ std::string entry_line(const RecentPost& post) {
   return "• " + columns[0] + " · " + columns[1] + " (" + columns[2] + ") — " + columns[3] + " — " + columns[4] + "\n";
 }
 
-nlohmann::json recent_posts(MetaSocialApi& graph, const nlohmann::json& arguments) {
+mcp::ToolResult recent_posts(MetaSocialApi& graph, const nlohmann::json& arguments) {
   auto targets = list_targets(graph);
   if (!targets) return mcp::text_error(targets.error());
   const std::vector<Target> kept = selected_for_reading(std::move(*targets), arguments);

@@ -1,6 +1,5 @@
 #include "tools.h"
 
-#include <nlohmann/json.hpp>
 
 namespace postdeck {
 namespace {

@@ -13,10 +13,10 @@ namespace postdeck {
 // The five tools in listing order, bound to the process's Graph client and approval store.
 std::vector<mcp::Tool> tools(MetaSocialApi& graph, ApprovalStore& store);
 
-nlohmann::json list_targets_tool(MetaSocialApi& graph);
-nlohmann::json recent_posts(MetaSocialApi& graph, const nlohmann::json& arguments);
-nlohmann::json prepare_post(MetaSocialApi& graph, ApprovalStore& store, const nlohmann::json& arguments);
-nlohmann::json publish(MetaSocialApi& graph, ApprovalStore& store, const nlohmann::json& arguments);
-nlohmann::json cancel_post(ApprovalStore& store, const nlohmann::json& arguments);
+mcp::ToolResult list_targets_tool(MetaSocialApi& graph);
+mcp::ToolResult recent_posts(MetaSocialApi& graph, const nlohmann::json& arguments);
+mcp::ToolResult prepare_post(MetaSocialApi& graph, ApprovalStore& store, const nlohmann::json& arguments);
+mcp::ToolResult publish(MetaSocialApi& graph, ApprovalStore& store, const nlohmann::json& arguments);
+mcp::ToolResult cancel_post(ApprovalStore& store, const nlohmann::json& arguments);
 
 }  // namespace postdeck

@@ -1,5 +1,7 @@
 #include "aux_bins/spendwatch/identifiers.h"
 
+#include <nlohmann/json.hpp>
+
 #include "base/utf8.h"
 
 namespace spendwatch {

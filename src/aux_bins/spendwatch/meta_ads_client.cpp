@@ -1,5 +1,7 @@
 #include "aux_bins/spendwatch/meta_ads_client.h"
 
+#include <nlohmann/json.hpp>
+
 #include "base/json_write.h"
 #include "mcp/secrets.h"
 #include "base/utf8.h"

@@ -6,7 +6,6 @@
 #include <initializer_list>
 #include <utility>
 
-#include <nlohmann/json.hpp>
 
 #include "aux_bins/spendwatch/guarded/boost_post.h"
 #include "aux_bins/spendwatch/guarded/create_draft.h"
@@ -30,7 +29,7 @@ namespace {
 
 using nlohmann::json;
 using Property = std::pair<const char*, json>;
-using ToolHandler = json (*)(MetaAdsApi& meta, const json& arguments);
+using ToolHandler = mcp::ToolResult (*)(MetaAdsApi& meta, const json& arguments);
 
 json typed(const char* type, const char* description) {
   json p = {{"type", type}};

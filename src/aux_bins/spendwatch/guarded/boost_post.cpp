@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+
 #include "aux_bins/spendwatch/guarded/guarded_tool.h"
 #include "aux_bins/spendwatch/guarded/paused_objects.h"
 #include "aux_bins/spendwatch/input/answer_values.h"
@@ -100,11 +101,11 @@ WriteOutcome create_boost(MetaAdsApi& meta, const BoostInputs& in) {
 
 }  // namespace
 
-nlohmann::json meta_ads_boost_post(MetaAdsApi& meta, const nlohmann::json& arguments) {
+mcp::ToolResult meta_ads_boost_post(MetaAdsApi& meta, const nlohmann::json& arguments) {
   return guarded_tool(meta, arguments, boost_inputs, format_boost_preview, create_boost);
 }
 
-nlohmann::json meta_ads_preview_boost_post(MetaAdsApi& meta, const nlohmann::json& arguments) {
+mcp::ToolResult meta_ads_preview_boost_post(MetaAdsApi& meta, const nlohmann::json& arguments) {
   return guarded_tool(meta, arguments, boost_inputs, format_boost_preview, {});
 }
 

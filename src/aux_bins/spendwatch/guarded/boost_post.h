@@ -8,6 +8,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "mcp/tool_result.h"
+
 namespace spendwatch {
 
 class MetaAdsApi;
@@ -25,7 +27,7 @@ struct BoostInputs {
 // countries; first error wins.
 std::expected<BoostInputs, std::string> boost_inputs(const nlohmann::json& arguments);
 
-nlohmann::json meta_ads_boost_post(MetaAdsApi& meta, const nlohmann::json& arguments);
-nlohmann::json meta_ads_preview_boost_post(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_boost_post(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_preview_boost_post(MetaAdsApi& meta, const nlohmann::json& arguments);
 
 }  // namespace spendwatch

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+
 #include "aux_bins/spendwatch/guarded/guarded_tool.h"
 #include "aux_bins/spendwatch/guarded/paused_objects.h"
 #include "aux_bins/spendwatch/identifiers.h"
@@ -65,11 +66,11 @@ std::expected<DraftInputs, std::string> draft_inputs(const nlohmann::json& argum
   return steps.result(std::move(in));
 }
 
-nlohmann::json meta_ads_preview_draft(MetaAdsApi& meta, const nlohmann::json& arguments) {
+mcp::ToolResult meta_ads_preview_draft(MetaAdsApi& meta, const nlohmann::json& arguments) {
   return guarded_tool(meta, arguments, draft_inputs, format_draft_preview, {});
 }
 
-nlohmann::json meta_ads_create_draft(MetaAdsApi& meta, const nlohmann::json& arguments) {
+mcp::ToolResult meta_ads_create_draft(MetaAdsApi& meta, const nlohmann::json& arguments) {
   return guarded_tool(meta, arguments, draft_inputs, format_draft_preview, create_draft);
 }
 

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "mcp/tool_result.h"
+
 namespace spendwatch {
 
 class MetaAdsApi;
@@ -23,7 +25,7 @@ struct DraftInputs {
 // account, campaign name, objective, optional budget, categories; first error wins.
 std::expected<DraftInputs, std::string> draft_inputs(const nlohmann::json& arguments);
 
-nlohmann::json meta_ads_preview_draft(MetaAdsApi& meta, const nlohmann::json& arguments);
-nlohmann::json meta_ads_create_draft(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_preview_draft(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_create_draft(MetaAdsApi& meta, const nlohmann::json& arguments);
 
 }  // namespace spendwatch

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+
 #include "aux_bins/spendwatch/guarded/guarded_tool.h"
 #include "aux_bins/spendwatch/guarded/paused_objects.h"
 #include "aux_bins/spendwatch/identifiers.h"
@@ -172,11 +173,11 @@ class StructureChain {
 
 }  // namespace
 
-nlohmann::json meta_ads_preview_structure_draft(MetaAdsApi& meta, const nlohmann::json& arguments) {
+mcp::ToolResult meta_ads_preview_structure_draft(MetaAdsApi& meta, const nlohmann::json& arguments) {
   return guarded_tool(meta, arguments, structure_draft_inputs, format_structure_preview, {});
 }
 
-nlohmann::json meta_ads_create_structure_draft(MetaAdsApi& meta, const nlohmann::json& arguments) {
+mcp::ToolResult meta_ads_create_structure_draft(MetaAdsApi& meta, const nlohmann::json& arguments) {
   return guarded_tool(meta, arguments, structure_draft_inputs, format_structure_preview,
                       [](MetaAdsApi& graph, const StructureDraftInputs& in) { return StructureChain(graph, in).run(); });
 }

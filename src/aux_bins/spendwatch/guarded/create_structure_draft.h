@@ -10,6 +10,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "mcp/tool_result.h"
+
 namespace spendwatch {
 
 class MetaAdsApi;
@@ -45,7 +47,7 @@ using CreatedObjects = std::vector<std::pair<std::string, std::string>>;
 // by the paused objects that stay at Meta, as "{label}={id}" joined by ", ".
 std::string partial_structure_error(const std::string& message, const CreatedObjects& created);
 
-nlohmann::json meta_ads_preview_structure_draft(MetaAdsApi& meta, const nlohmann::json& arguments);
-nlohmann::json meta_ads_create_structure_draft(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_preview_structure_draft(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_create_structure_draft(MetaAdsApi& meta, const nlohmann::json& arguments);
 
 }  // namespace spendwatch

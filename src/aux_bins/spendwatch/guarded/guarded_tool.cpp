@@ -1,6 +1,5 @@
 #include "aux_bins/spendwatch/guarded/guarded_tool.h"
 
-#include <nlohmann/json.hpp>
 
 #include "mcp/tool_result.h"
 
@@ -15,7 +14,7 @@ std::string resend_instruction(std::string_view applying_tool) {
 
 }  // namespace
 
-nlohmann::json tool_answer(const std::expected<std::string, std::string>& text) {
+mcp::ToolResult tool_answer(const std::expected<std::string, std::string>& text) {
   return text ? mcp::text_result(*text) : mcp::text_error(text.error());
 }
 

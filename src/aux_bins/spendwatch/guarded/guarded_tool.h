@@ -23,6 +23,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "aux_bins/spendwatch/input/arguments.h"
+#include "mcp/tool_result.h"
 
 namespace spendwatch {
 
@@ -39,13 +40,12 @@ template <typename Inputs>
 using ApplyWrite = std::function<WriteOutcome(MetaAdsApi&, const Inputs&)>;
 
 // A text as text_result, an error text as text_error.
-nlohmann::json tool_answer(const std::expected<std::string, std::string>& text);
+mcp::ToolResult tool_answer(const std::expected<std::string, std::string>& text);
 
 // A guarded tool's handler body: steps 1 to 3 above. An empty `apply` makes
-// a preview-only tool. (The result, an nlohmann::json, is spelled `auto` so
-// that this header needs only the forward declaration.)
+// a preview-only tool.
 template <typename Inputs>
-auto guarded_tool(MetaAdsApi& meta, const nlohmann::json& arguments, InputsReader<Inputs> inputs,
+mcp::ToolResult guarded_tool(MetaAdsApi& meta, const nlohmann::json& arguments, InputsReader<Inputs> inputs,
                   const std::type_identity_t<PreviewText<Inputs>>& preview,
                   const std::type_identity_t<ApplyWrite<Inputs>>& apply) {
   auto read = inputs(arguments);

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+
 #include "aux_bins/spendwatch/guarded/guarded_tool.h"
 #include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
@@ -48,7 +49,7 @@ WriteOutcome set_campaign_status(MetaAdsApi& meta, const std::string& campaign_i
 
 TextResult campaign_id_input(const nlohmann::json& arguments) { return required_identifier(arguments, "campaign_id"); }
 
-nlohmann::json status_tool(MetaAdsApi& meta, const nlohmann::json& arguments, const StatusChange& change) {
+mcp::ToolResult status_tool(MetaAdsApi& meta, const nlohmann::json& arguments, const StatusChange& change) {
   return guarded_tool(
       meta, arguments, campaign_id_input,
       [&change](const std::string& campaign_id) { return format_status_preview(change, campaign_id); },
@@ -59,11 +60,11 @@ nlohmann::json status_tool(MetaAdsApi& meta, const nlohmann::json& arguments, co
 
 }  // namespace
 
-nlohmann::json meta_ads_pause_campaign(MetaAdsApi& meta, const nlohmann::json& arguments) {
+mcp::ToolResult meta_ads_pause_campaign(MetaAdsApi& meta, const nlohmann::json& arguments) {
   return status_tool(meta, arguments, kPause);
 }
 
-nlohmann::json meta_ads_resume_campaign(MetaAdsApi& meta, const nlohmann::json& arguments) {
+mcp::ToolResult meta_ads_resume_campaign(MetaAdsApi& meta, const nlohmann::json& arguments) {
   return status_tool(meta, arguments, kResume);
 }
 

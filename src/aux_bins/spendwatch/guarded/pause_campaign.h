@@ -4,11 +4,13 @@
 // only in the target status and the words of the preview.
 #include <nlohmann/json_fwd.hpp>
 
+#include "mcp/tool_result.h"
+
 namespace spendwatch {
 
 class MetaAdsApi;
 
-nlohmann::json meta_ads_pause_campaign(MetaAdsApi& meta, const nlohmann::json& arguments);
-nlohmann::json meta_ads_resume_campaign(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_pause_campaign(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_resume_campaign(MetaAdsApi& meta, const nlohmann::json& arguments);
 
 }  // namespace spendwatch

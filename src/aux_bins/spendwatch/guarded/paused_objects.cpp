@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+
 #include "aux_bins/spendwatch/input/answer_values.h"
 #include "base/json_write.h"
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+
 #include "aux_bins/spendwatch/guarded/guarded_tool.h"
 #include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
@@ -81,11 +82,11 @@ WriteOutcome apply_budget_update(MetaAdsApi& meta, const BudgetUpdate& update) {
 
 }  // namespace
 
-nlohmann::json meta_ads_preview_budget_update(MetaAdsApi& meta, const nlohmann::json& arguments) {
+mcp::ToolResult meta_ads_preview_budget_update(MetaAdsApi& meta, const nlohmann::json& arguments) {
   return guarded_tool(meta, arguments, budget_update_inputs, format_budget_preview, {});
 }
 
-nlohmann::json meta_ads_update_budget(MetaAdsApi& meta, const nlohmann::json& arguments) {
+mcp::ToolResult meta_ads_update_budget(MetaAdsApi& meta, const nlohmann::json& arguments) {
   return guarded_tool(meta, arguments, budget_update_inputs, format_budget_preview, apply_budget_update);
 }
 

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "mcp/tool_result.h"
+
 namespace spendwatch {
 
 class MetaAdsApi;
@@ -22,7 +24,7 @@ struct BudgetUpdate {
 // present (a present null fails as missing); first error wins.
 std::expected<BudgetUpdate, std::string> budget_update_inputs(const nlohmann::json& arguments);
 
-nlohmann::json meta_ads_preview_budget_update(MetaAdsApi& meta, const nlohmann::json& arguments);
-nlohmann::json meta_ads_update_budget(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_preview_budget_update(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_update_budget(MetaAdsApi& meta, const nlohmann::json& arguments);
 
 }  // namespace spendwatch

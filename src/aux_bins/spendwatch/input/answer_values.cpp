@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+
 namespace spendwatch {
 namespace {
 

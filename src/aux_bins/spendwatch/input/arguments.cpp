@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+
 #include "aux_bins/spendwatch/identifiers.h"
 #include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/input/choices.h"

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+
 namespace spendwatch {
 namespace {
 

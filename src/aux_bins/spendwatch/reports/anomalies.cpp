@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+
 #include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/reports/common.h"
@@ -99,7 +100,7 @@ std::string anomalies_report(const CampaignPeriod& period, double threshold_perc
          "\n\nEsto señala desviaciones observables, no determina su causa.";
 }
 
-nlohmann::json meta_ads_anomalies(MetaAdsApi& meta, const nlohmann::json& arguments) {
+mcp::ToolResult meta_ads_anomalies(MetaAdsApi& meta, const nlohmann::json& arguments) {
   return report_result(anomalies(meta, arguments));
 }
 

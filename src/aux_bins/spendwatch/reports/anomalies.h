@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "aux_bins/spendwatch/reports/common.h"
+#include "mcp/tool_result.h"
 
 namespace spendwatch {
 
@@ -37,6 +38,6 @@ std::string anomalies_text(const std::vector<std::string>& lines);
 std::string anomalies_report(const CampaignPeriod& period, double threshold_percent, const nlohmann::json& daily_answer,
                              const std::string& status);
 
-nlohmann::json meta_ads_anomalies(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_anomalies(MetaAdsApi& meta, const nlohmann::json& arguments);
 
 }  // namespace spendwatch

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+
 #include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "base/json_write.h"
@@ -19,7 +20,7 @@ void add_finite(std::optional<double>& sum, std::optional<double> value) {
 
 }  // namespace
 
-nlohmann::json report_result(const Report& report) {
+mcp::ToolResult report_result(const Report& report) {
   return report ? mcp::text_result(*report) : mcp::text_error(report.error());
 }
 
@@ -55,14 +56,14 @@ GraphResult campaign_insights(MetaAdsApi& meta, const CampaignPeriod& period, co
                       {{"fields", fields}, {"time_range", time_range_param(period.range)}});
 }
 
-nlohmann::json read_report(MetaAdsApi& meta, const std::string& path, const char* fields,
+mcp::ToolResult read_report(MetaAdsApi& meta, const std::string& path, const char* fields,
                            std::string (*format)(const nlohmann::json&)) {
   auto answer = meta.request("GET", path, {{"fields", fields}});
   if (!answer) return report_result(std::unexpected(answer.error()));
   return report_result(format(*answer));
 }
 
-nlohmann::json one_call_report(MetaAdsApi& meta, const nlohmann::json& arguments, const char* fields,
+mcp::ToolResult one_call_report(MetaAdsApi& meta, const nlohmann::json& arguments, const char* fields,
                                std::string (*format)(const CampaignPeriod&, const nlohmann::json&)) {
   auto period = campaign_period(arguments, kDefaultDays);
   if (!period) return report_result(std::unexpected(period.error()));

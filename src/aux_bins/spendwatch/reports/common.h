@@ -10,6 +10,7 @@
 
 #include "aux_bins/spendwatch/input/dates.h"
 #include "aux_bins/spendwatch/meta_ads_client.h"
+#include "mcp/tool_result.h"
 
 namespace spendwatch {
 
@@ -17,7 +18,7 @@ namespace spendwatch {
 using Report = std::expected<std::string, std::string>;
 
 // A report as a tool result: the text, or the error text as an error result.
-nlohmann::json report_result(const Report& report);
+mcp::ToolResult report_result(const Report& report);
 
 struct CampaignPeriod {
   std::string campaign_id;
@@ -48,12 +49,12 @@ GraphResult campaign_insights(MetaAdsApi& meta, const CampaignPeriod& period, co
 
 // A report of one Graph read: GET `path` with "fields" = `fields`, then
 // `format` of the answer.
-nlohmann::json read_report(MetaAdsApi& meta, const std::string& path, const char* fields,
+mcp::ToolResult read_report(MetaAdsApi& meta, const std::string& path, const char* fields,
                            std::string (*format)(const nlohmann::json&));
 
 // A report from one insights call: the period (default 30 days), the call
 // with `fields`, then `format` of the answer.
-nlohmann::json one_call_report(MetaAdsApi& meta, const nlohmann::json& arguments, const char* fields,
+mcp::ToolResult one_call_report(MetaAdsApi& meta, const nlohmann::json& arguments, const char* fields,
                                std::string (*format)(const CampaignPeriod&, const nlohmann::json&));
 
 // Sums over all rows of one insights answer. Each sum is present when at

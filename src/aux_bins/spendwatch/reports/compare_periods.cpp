@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+
 #include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/reports/common.h"
@@ -63,7 +64,7 @@ std::string compare_periods_report(const std::string& campaign_id, const DateRan
          "disponible.";
 }
 
-nlohmann::json meta_ads_compare_periods(MetaAdsApi& meta, const nlohmann::json& arguments) {
+mcp::ToolResult meta_ads_compare_periods(MetaAdsApi& meta, const nlohmann::json& arguments) {
   return report_result(compare_periods(meta, arguments));
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "aux_bins/spendwatch/input/dates.h"
+#include "mcp/tool_result.h"
 
 namespace spendwatch {
 
@@ -19,6 +20,6 @@ std::string compare_periods_report(const std::string& campaign_id, const DateRan
                                    const DateRange& previous_range, const nlohmann::json& current_answer,
                                    const nlohmann::json& previous_answer);
 
-nlohmann::json meta_ads_compare_periods(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_compare_periods(MetaAdsApi& meta, const nlohmann::json& arguments);
 
 }  // namespace spendwatch

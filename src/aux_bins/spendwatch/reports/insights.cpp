@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+
 #include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/reports/common.h"
 
@@ -17,7 +18,7 @@ std::string basic_insights_report(const CampaignPeriod& period, const nlohmann::
          value("clicks") + "\nCTR: " + value("ctr") + "%";
 }
 
-nlohmann::json meta_ads_insights(MetaAdsApi& meta, const nlohmann::json& arguments) {
+mcp::ToolResult meta_ads_insights(MetaAdsApi& meta, const nlohmann::json& arguments) {
   return one_call_report(meta, arguments, "spend,impressions,clicks,ctr", basic_insights_report);
 }
 

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "mcp/tool_result.h"
+
 namespace spendwatch {
 
 class MetaAdsApi;
@@ -12,6 +14,6 @@ struct CampaignPeriod;
 // Spend, impressions, clicks and CTR of the first row, as Meta's texts.
 std::string basic_insights_report(const CampaignPeriod& period, const nlohmann::json& answer);
 
-nlohmann::json meta_ads_insights(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_insights(MetaAdsApi& meta, const nlohmann::json& arguments);
 
 }  // namespace spendwatch

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+
 #include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/input/choices.h"
@@ -87,7 +88,7 @@ std::string format_advanced_insights(const CampaignPeriod& period, const Advance
   return text;
 }
 
-nlohmann::json meta_ads_insights_advanced(MetaAdsApi& meta, const nlohmann::json& arguments) {
+mcp::ToolResult meta_ads_insights_advanced(MetaAdsApi& meta, const nlohmann::json& arguments) {
   return report_result(advanced_insights(meta, arguments));
 }
 

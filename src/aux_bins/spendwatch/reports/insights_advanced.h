@@ -6,6 +6,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "mcp/tool_result.h"
+
 namespace spendwatch {
 
 class MetaAdsApi;
@@ -21,6 +23,6 @@ struct AdvancedQuery {
 std::string format_advanced_insights(const CampaignPeriod& period, const AdvancedQuery& query,
                                      const nlohmann::json& answer);
 
-nlohmann::json meta_ads_insights_advanced(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_insights_advanced(MetaAdsApi& meta, const nlohmann::json& arguments);
 
 }  // namespace spendwatch

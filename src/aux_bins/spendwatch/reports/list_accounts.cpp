@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+
 #include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/reports/common.h"
 
@@ -20,7 +21,7 @@ std::string accounts_report(const nlohmann::json& answer) {
   return text;
 }
 
-nlohmann::json meta_ads_list_accounts(MetaAdsApi& meta, const nlohmann::json& /*arguments*/) {
+mcp::ToolResult meta_ads_list_accounts(MetaAdsApi& meta, const nlohmann::json& /*arguments*/) {
   return read_report(meta, "/me/adaccounts", "id,name,account_status,currency,amount_spent", accounts_report);
 }
 

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "mcp/tool_result.h"
+
 namespace spendwatch {
 
 class MetaAdsApi;
@@ -13,6 +15,6 @@ inline constexpr const char* kNoAdAccounts = "No se encontraron cuentas publicit
 // One line per ad account, amounts exactly as Meta sends them.
 std::string accounts_report(const nlohmann::json& answer);
 
-nlohmann::json meta_ads_list_accounts(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_list_accounts(MetaAdsApi& meta, const nlohmann::json& arguments);
 
 }  // namespace spendwatch

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+
 #include "aux_bins/spendwatch/identifiers.h"
 #include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
@@ -88,7 +89,7 @@ std::string format_campaigns(const std::string& label, const nlohmann::json& ans
   return text;
 }
 
-nlohmann::json meta_ads_list_campaigns(MetaAdsApi& meta, const nlohmann::json& arguments) {
+mcp::ToolResult meta_ads_list_campaigns(MetaAdsApi& meta, const nlohmann::json& arguments) {
   const std::int64_t limit = clamped_integer(arguments, "limit", 1, kMaxCampaignLimit, kDefaultCampaignLimit);
   if (auto account_id = non_blank_text(arguments, "account_id")) {
     return report_result(campaigns_of_one_account(meta, *account_id, limit));

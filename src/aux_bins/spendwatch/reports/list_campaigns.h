@@ -5,6 +5,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "mcp/tool_result.h"
+
 namespace spendwatch {
 
 class MetaAdsApi;
@@ -13,6 +15,6 @@ class MetaAdsApi;
 // minor units exactly as Meta sends them.
 std::string format_campaigns(const std::string& label, const nlohmann::json& answer);
 
-nlohmann::json meta_ads_list_campaigns(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_list_campaigns(MetaAdsApi& meta, const nlohmann::json& arguments);
 
 }  // namespace spendwatch

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+
 #include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/reports/common.h"
 
@@ -28,7 +29,7 @@ std::string pages_report(const nlohmann::json& answer) {
   return text;
 }
 
-nlohmann::json meta_ads_list_pages(MetaAdsApi& meta, const nlohmann::json& /*arguments*/) {
+mcp::ToolResult meta_ads_list_pages(MetaAdsApi& meta, const nlohmann::json& /*arguments*/) {
   // Page access tokens are never asked for.
   return read_report(meta, "/me/accounts", "id,name,instagram_business_account{id,username}", pages_report);
 }

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "mcp/tool_result.h"
+
 namespace spendwatch {
 
 class MetaAdsApi;
@@ -11,6 +13,6 @@ class MetaAdsApi;
 // One line per Page, with the linked Instagram username when there is one.
 std::string pages_report(const nlohmann::json& answer);
 
-nlohmann::json meta_ads_list_pages(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_list_pages(MetaAdsApi& meta, const nlohmann::json& arguments);
 
 }  // namespace spendwatch

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+
 #include "aux_bins/spendwatch/identifiers.h"
 #include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
@@ -77,7 +78,7 @@ std::string pacing_report(const CampaignPeriod& period, const PacingBudget& budg
          "\n\nAnomalías observables:\n" + anomalies_text(anomaly_lines(threshold_percent, daily_answer, status));
 }
 
-nlohmann::json meta_ads_pacing(MetaAdsApi& meta, const nlohmann::json& arguments) {
+mcp::ToolResult meta_ads_pacing(MetaAdsApi& meta, const nlohmann::json& arguments) {
   return report_result(pacing(meta, arguments));
 }
 

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "mcp/tool_result.h"
+
 namespace spendwatch {
 
 class MetaAdsApi;
@@ -21,6 +23,6 @@ struct PacingBudget {
 std::string pacing_report(const CampaignPeriod& period, const PacingBudget& budget, const std::string& status,
                           double threshold_percent, const nlohmann::json& daily_answer);
 
-nlohmann::json meta_ads_pacing(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_pacing(MetaAdsApi& meta, const nlohmann::json& arguments);
 
 }  // namespace spendwatch

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+
 #include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/reports/common.h"
 
@@ -18,7 +19,7 @@ std::string roas_report(const CampaignPeriod& period, const nlohmann::json& answ
          "\nNo es una estimación: si Meta no reporta conversiones o valor atribuido, Halvora no inventa el resultado.";
 }
 
-nlohmann::json meta_ads_roas(MetaAdsApi& meta, const nlohmann::json& arguments) {
+mcp::ToolResult meta_ads_roas(MetaAdsApi& meta, const nlohmann::json& arguments) {
   return one_call_report(meta, arguments, "spend,actions,action_values,conversion_values,purchase_roas",
                          roas_report);
 }

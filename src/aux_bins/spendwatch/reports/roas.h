@@ -4,6 +4,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "mcp/tool_result.h"
+
 namespace spendwatch {
 
 class MetaAdsApi;
@@ -12,6 +14,6 @@ struct CampaignPeriod;
 // Purchase value and ROAS of the first row.
 std::string roas_report(const CampaignPeriod& period, const nlohmann::json& answer);
 
-nlohmann::json meta_ads_roas(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_roas(MetaAdsApi& meta, const nlohmann::json& arguments);
 
 }  // namespace spendwatch

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+
 #include "aux_bins/spendwatch/identifiers.h"
 #include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
@@ -162,7 +163,7 @@ std::string sales_roas_report(const CampaignPeriod& period, const SalesAttributi
          "coinciden, Halvora deja el ROAS combinado no disponible.";
 }
 
-nlohmann::json meta_ads_roas_with_sales(MetaAdsApi& meta, const nlohmann::json& arguments) {
+mcp::ToolResult meta_ads_roas_with_sales(MetaAdsApi& meta, const nlohmann::json& arguments) {
   return report_result(roas_with_sales(meta, arguments));
 }
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "aux_bins/spendwatch/input/dates.h"
+#include "mcp/tool_result.h"
 
 namespace spendwatch {
 
@@ -38,6 +39,6 @@ std::expected<SalesAttribution, std::string> sales_attribution(const nlohmann::j
 std::string sales_roas_report(const CampaignPeriod& period, const SalesAttribution& sales,
                               const std::string& account_currency, const nlohmann::json& insights_answer);
 
-nlohmann::json meta_ads_roas_with_sales(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_roas_with_sales(MetaAdsApi& meta, const nlohmann::json& arguments);
 
 }  // namespace spendwatch

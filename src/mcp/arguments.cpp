@@ -1,0 +1,34 @@
+#include "mcp/arguments.h"
+
+#include <nlohmann/json.hpp>
+
+namespace mcp {
+
+const nlohmann::json* argument(const nlohmann::json& arguments, std::string_view key) {
+  if (!arguments.is_object()) return nullptr;
+  auto found = arguments.find(key);
+  return found == arguments.end() ? nullptr : &*found;
+}
+
+const std::string* string_argument(const nlohmann::json& arguments, std::string_view key) {
+  const nlohmann::json* value = argument(arguments, key);
+  return value != nullptr && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
+}
+
+std::vector<std::string> string_elements(const nlohmann::json& arguments, std::string_view key) {
+  std::vector<std::string> texts;
+  const nlohmann::json* value = argument(arguments, key);
+  if (value == nullptr || !value->is_array()) return texts;
+  for (const auto& element : *value) {
+    if (element.is_string()) texts.push_back(element.get<std::string>());
+  }
+  return texts;
+}
+
+std::optional<std::uint64_t> unsigned_argument(const nlohmann::json& arguments, std::string_view key) {
+  const nlohmann::json* value = argument(arguments, key);
+  if (value == nullptr || !value->is_number_unsigned()) return std::nullopt;
+  return value->get<std::uint64_t>();
+}
+
+}  // namespace mcp
