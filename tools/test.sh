@@ -30,7 +30,9 @@ ctest --test-dir build -j2 --output-on-failure
 
 if [ "$linux" = 1 ]; then
   echo "== clang 16 + libc++ build: tests =="
-  HALVORA_BUILD_DIR=build-libcxx HALVORA_CMAKE_ARGS="-DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_CXX_FLAGS=-stdlib=libc++" \
+  # Every file compiled on its own (no batches, no precompiled header): a
+  # missing #include shows here as it would with macOS's C++ library.
+  HALVORA_BUILD_DIR=build-libcxx HALVORA_CMAKE_ARGS="-DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DHALVORA_UNITY_BUILD=OFF -DHALVORA_PRECOMPILED_HEADERS=OFF" \
     bash tools/setup.sh
   ctest --test-dir build-libcxx -j2 --output-on-failure
 fi

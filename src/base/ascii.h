@@ -13,6 +13,12 @@ constexpr bool is_ascii_alnum(char32_t c) { return is_ascii_alpha(c) || is_ascii
 constexpr char to_ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 constexpr char to_ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+inline std::string ascii_uppercase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = to_ascii_upper(c);
+  return out;
+}
+
 inline std::string ascii_lowercase(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = to_ascii_lower(c);

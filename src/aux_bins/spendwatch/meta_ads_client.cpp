@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
 #include "base/json_write.h"
 #include "mcp/secrets.h"
 #include "base/utf8.h"
@@ -16,8 +17,6 @@ using platform::graph::FailureKind;
 constexpr const char* kBaseUrlRefused =
     "HALVORA_GRAPH_API_BASE_URL no es válida: debe ser una URL https:// (o http:// hacia 127.0.0.1, "
     "localhost o [::1])";
-
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // How a failed exchange reads for spendwatch's users. libcurl's descriptions
 // never hold the URL (which carries the token).
@@ -96,8 +95,8 @@ std::expected<std::string, std::string> account_currency(MetaAdsApi& meta, const
   std::string code(base::trim_unicode_white_space(currency->get_ref<const std::string&>()));
   if (code.size() != 3) return std::unexpected(invalid);
   for (char& c : code) {
-    if (!is_ascii_letter(c)) return std::unexpected(invalid);
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (!base::is_ascii_alpha(c)) return std::unexpected(invalid);
+    c = base::to_ascii_upper(c);
   }
   return code;
 }

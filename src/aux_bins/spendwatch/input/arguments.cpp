@@ -11,22 +11,13 @@
 #include "aux_bins/spendwatch/input/choices.h"
 #include "aux_bins/spendwatch/input/money.h"
 #include "aux_bins/spendwatch/input/text_checks.h"
+#include "base/ascii.h"
 #include "base/utf8.h"
 
 namespace spendwatch {
 namespace {
 
 std::string missing(std::string_view key) { return "falta el parámetro requerido: " + std::string(key); }
-
-std::string ascii_upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 void append_once(std::vector<std::string>& list, std::string value) {
   if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(std::move(value));
@@ -108,8 +99,8 @@ TextListResult string_array(const nlohmann::json& arguments, std::string_view ke
   std::vector<std::string> codes;
   for (const auto& element : *value) {
     if (!element.is_string()) return std::unexpected("cada elemento de " + name + " debe ser texto");
-    std::string code = ascii_upper(base::trim_unicode_white_space(element.get_ref<const std::string&>()));
-    if (code.size() != 2 || !is_ascii_letter(code[0]) || !is_ascii_letter(code[1])) {
+    std::string code = base::ascii_uppercase(base::trim_unicode_white_space(element.get_ref<const std::string&>()));
+    if (code.size() != 2 || !base::is_ascii_alpha(code[0]) || !base::is_ascii_alpha(code[1])) {
       return std::unexpected("cada país de " + name + " debe ser un código ISO de dos letras");
     }
     append_once(codes, std::move(code));
@@ -124,7 +115,7 @@ TextListResult special_ad_categories(const nlohmann::json& arguments) {
   std::vector<std::string> categories;
   for (const auto& element : *value) {
     if (!element.is_string()) return std::unexpected("cada special_ad_categories debe ser texto");
-    std::string category = ascii_upper(base::trim_unicode_white_space(element.get_ref<const std::string&>()));
+    std::string category = base::ascii_uppercase(base::trim_unicode_white_space(element.get_ref<const std::string&>()));
     if (!is_one_of(category, kSpecialAdCategories)) {
       return std::unexpected("special_ad_categories solo acepta EMPLOYMENT, HOUSING o CREDIT");
     }

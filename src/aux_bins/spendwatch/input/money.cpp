@@ -4,14 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
 
 namespace spendwatch {
 namespace {
 
 constexpr const char* kNotPositive = "daily_budget_minor_units debe ser un entero positivo";
 constexpr const char* kOutOfRange = "daily_budget_minor_units debe estar entre 1 y 10000000000";
-
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
 
@@ -59,7 +58,7 @@ std::optional<std::uint32_t> currency_minor_unit_divisor(std::string_view code) 
     if (code == c) return 1000;
   }
   for (char c : code) {
-    if (!is_ascii_letter(c)) return std::nullopt;
+    if (!base::is_ascii_alpha(c)) return std::nullopt;
   }
   return 100;
 }
