@@ -80,14 +80,10 @@ constexpr std::uint32_t kMaxSearchLimit = 200;
 std::expected<Memory, std::string> memory_remember(const Database& db, MemoryEvent event) {
   Memory memory;
   memory.id = base::random_uuid_v4();
-  memory.project_id = std::move(event.project_id);
-  memory.type = std::move(event.type);
-  memory.title = std::move(event.title);
-  memory.content = std::move(event.content);
-  std::string tag_text = join_tags(event.tags);
-  memory.tags = split_tags(tag_text);
-  memory.source = std::move(event.source);
   memory.confidence = event.confidence.value_or(1.0);
+  std::string tag_text = join_tags(event.tags);
+  static_cast<MemoryText&>(memory) = std::move(event);
+  memory.tags = split_tags(tag_text);  // what reading the row back gives
   memory.created_at = memory.updated_at = now_millis();
 
   auto inserted = db.with_connection([&](sqlite3* connection) -> std::expected<void, std::string> {

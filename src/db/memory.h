@@ -13,14 +13,19 @@ struct sqlite3_stmt;
 
 namespace db {
 
-struct Memory {
-  std::string id;
+// What a memory says and where it belongs: what a remember event brings and
+// a stored memory keeps.
+struct MemoryText {
   std::string project_id;
   std::string type;
   std::string title;
   std::string content;
   std::vector<std::string> tags;
   std::optional<std::string> source;
+};
+
+struct Memory : MemoryText {
+  std::string id;
   double confidence = 1.0;
   std::int64_t created_at = 0;
   std::int64_t updated_at = 0;
@@ -28,13 +33,7 @@ struct Memory {
   std::optional<std::int64_t> deleted_at;
 };
 
-struct MemoryEvent {
-  std::string project_id;
-  std::string type;
-  std::string title;
-  std::string content;
-  std::vector<std::string> tags;
-  std::optional<std::string> source;
+struct MemoryEvent : MemoryText {
   std::optional<double> confidence;
 };
 

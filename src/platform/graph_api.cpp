@@ -116,4 +116,23 @@ std::expected<nlohmann::json, Failure> exchange(HttpClient& http, const HttpRequ
   return decode_answer(base::utf8_lossy(response->body), static_cast<std::uint16_t>(status), rule);
 }
 
+std::string shared_failure_text(const Failure& failure) {
+  const std::string status = std::to_string(failure.status);
+  switch (failure.kind) {
+    case FailureKind::connect: return "no se pudo conectar con Meta: " + failure.detail.value_or("");
+    case FailureKind::body_broke_off: return "no se pudo leer la respuesta de Meta: " + failure.detail.value_or("");
+    case FailureKind::too_large: return "la respuesta de Meta supera el límite de 16 MiB";
+    case FailureKind::stalled:
+      return "Meta dejó de responder: ningún dato en " + std::to_string(network_stall_seconds()) +
+             " s; se abandonó la llamada";
+    case FailureKind::empty_body: return "Meta respondió vacío (HTTP " + status + ")";
+    case FailureKind::not_json: return "respuesta inesperada de Meta (HTTP " + status + ")";
+    case FailureKind::http_status: return "Meta respondió con un error HTTP " + status;
+    case FailureKind::graph_error: break;
+  }
+  std::string message = failure.detail.value_or("error desconocido");
+  if (failure.status == 401 || failure.status == 403) return "token inválido, expirado o sin permisos: " + message;
+  return message;
+}
+
 }  // namespace platform::graph

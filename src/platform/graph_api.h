@@ -70,6 +70,18 @@ std::expected<nlohmann::json, Failure> decode_answer(std::string_view body, std:
 std::expected<nlohmann::json, Failure> exchange(HttpClient& http, const HttpRequest& request,
                                                 NonSuccessJson rule);
 
+// The words both Meta servers give a failure; their users read Spanish. A
+// client words the kinds its own tools describe differently itself and hands
+// every other kind here. graph_error: the message, after "token inválido,
+// expirado o sin permisos: " on 401 and 403; libcurl's descriptions never hold
+// the URL (and with it a token).
+std::string shared_failure_text(const Failure& failure);
+
+// The base URL override is not one the clients may call.
+inline constexpr const char* kBaseUrlRefused =
+    "HALVORA_GRAPH_API_BASE_URL no es válida: debe ser una URL https:// (o http:// hacia 127.0.0.1, "
+    "localhost o [::1])";
+
 // An answer with its failure put into a client's own words.
 template <class Value, class Words>
 std::expected<Value, std::string> worded(std::expected<Value, Failure> answer, Words&& words) {

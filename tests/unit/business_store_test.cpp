@@ -114,7 +114,7 @@ TEST_F(BusinessStore, DuplicatesIgnoreCaseWithinOneCategory) {
 
 TEST_F(BusinessStore, StoredContentIsTrimmedBeforeComparing) {
   // Another writer may have stored the fact with surrounding white space.
-  db::MemoryEvent event{"__business__", "clients", "Tus clientes", "\n  ACME buys weekly  ", {}, "other", {}};
+  db::MemoryEvent event{{"__business__", "clients", "Tus clientes", "\n  ACME buys weekly  ", {}, "other"}, {}};
   ASSERT_TRUE(db::memory_remember(*database_, event));
   EXPECT_EQ(remember("clients", "acme buys weekly"), "Already remembered (clients).");
 }

@@ -154,7 +154,7 @@ class MemoryDatabase : public ::testing::Test {
 
   Memory remember(const std::string& project, const std::string& title, const std::string& content,
                   std::vector<std::string> tags = {}) {
-    MemoryEvent event{project, "note", title, content, std::move(tags), std::nullopt, std::nullopt};
+    MemoryEvent event{{project, "note", title, content, std::move(tags), std::nullopt}, std::nullopt};
     auto memory = db::memory_remember(database(), event);
     EXPECT_TRUE(memory.has_value()) << memory.error();
     return memory.value_or(Memory{});
@@ -225,7 +225,7 @@ TEST_F(MemoryDatabase, LongQueryFindsAndRanksAsThePlainChain) {
 }
 
 TEST_F(MemoryDatabase, RememberStoresTheEventAndReturnsItsRecord) {
-  MemoryEvent event{"proj", "bug", "Login loop", "  details  ", {"oauth flow", "supabase"}, "mcp", std::nullopt};
+  MemoryEvent event{{"proj", "bug", "Login loop", "  details  ", {"oauth flow", "supabase"}, "mcp"}, std::nullopt};
   auto stored = db::memory_remember(database(), event);
   ASSERT_TRUE(stored.has_value()) << stored.error();
   EXPECT_EQ(stored->id.size(), 36U);

@@ -45,7 +45,7 @@ class WikiStore : public ::testing::Test {
     // Memories of the same millisecond are ordered by their random ids; keep
     // the order of storing visible in "Recent".
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    db::MemoryEvent event{project, type, title, "content of " + title, {}, "mcp", std::nullopt};
+    db::MemoryEvent event{{project, type, title, "content of " + title, {}, "mcp"}, std::nullopt};
     auto stored = db::memory_remember(*database_, event);
     EXPECT_TRUE(stored) << stored.error();
     return stored ? stored->id : std::string();

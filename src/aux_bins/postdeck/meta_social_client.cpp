@@ -20,30 +20,13 @@ const std::string* find_access_token(const Params& params) {
 
 using platform::graph::FailureKind;
 
-constexpr const char* kBaseUrlRefused =
-    "HALVORA_GRAPH_API_BASE_URL no es válida: debe ser una URL https:// (o http:// hacia 127.0.0.1, "
-    "localhost o [::1])";
+using platform::graph::kBaseUrlRefused;
 
-// How a failed exchange reads for postdeck's users. libcurl never puts the
-// URL (and with it a token) into its descriptions.
+// How a failed exchange reads for postdeck's users: the shared words, but an
+// answer too large is one that could not be read.
 std::string failure_text(const platform::graph::Failure& failure) {
-  const std::string status = std::to_string(failure.status);
-  const std::string unread = "no se pudo leer la respuesta de Meta: ";
-  switch (failure.kind) {
-    case FailureKind::connect: return "no se pudo conectar con Meta: " + failure.detail.value_or("");
-    case FailureKind::body_broke_off: return unread + failure.detail.value_or("");
-    case FailureKind::too_large: return unread + "supera el límite de 16 MiB";
-    case FailureKind::stalled:
-      return "Meta dejó de responder: ningún dato en " + std::to_string(platform::network_stall_seconds()) +
-             " s; se abandonó la llamada";
-    case FailureKind::empty_body: return "Meta respondió vacío (HTTP " + status + ")";
-    case FailureKind::not_json: return "respuesta inesperada de Meta (HTTP " + status + ")";
-    case FailureKind::http_status: return "Meta respondió con un error HTTP " + status;
-    case FailureKind::graph_error: break;
-  }
-  std::string message = failure.detail.value_or("error desconocido");
-  if (failure.status == 401 || failure.status == 403) return "token inválido, expirado o sin permisos: " + message;
-  return message;
+  if (failure.kind == FailureKind::too_large) return "no se pudo leer la respuesta de Meta: supera el límite de 16 MiB";
+  return platform::graph::shared_failure_text(failure);
 }
 
 // postdeck: JSON without an error object on a status outside 2xx is a failure.

@@ -14,29 +14,15 @@ namespace {
 
 using platform::graph::FailureKind;
 
-constexpr const char* kBaseUrlRefused =
-    "HALVORA_GRAPH_API_BASE_URL no es válida: debe ser una URL https:// (o http:// hacia 127.0.0.1, "
-    "localhost o [::1])";
+using platform::graph::kBaseUrlRefused;
 
-// How a failed exchange reads for spendwatch's users. libcurl's descriptions
-// never hold the URL (which carries the token).
+// How a failed exchange reads for spendwatch's users: the shared words, but a
+// body that breaks off is told by the HTTP client's description alone.
+// (An answer outside 2xx without an error object is data here, so the
+// http_status kind never reaches this.)
 std::string failure_text(const platform::graph::Failure& failure) {
-  const std::string status = std::to_string(failure.status);
-  switch (failure.kind) {
-    case FailureKind::connect: return "no se pudo conectar con Meta: " + failure.detail.value_or("");
-    case FailureKind::body_broke_off: return failure.detail.value_or("");  // the description alone
-    case FailureKind::too_large: return "la respuesta de Meta supera el límite de 16 MiB";
-    case FailureKind::stalled:
-      return "Meta dejó de responder: ningún dato en " + std::to_string(platform::network_stall_seconds()) +
-             " s; se abandonó la llamada";
-    case FailureKind::empty_body: return "Meta respondió vacío (HTTP " + status + ")";
-    case FailureKind::not_json: return "respuesta inesperada de Meta (HTTP " + status + ")";
-    case FailureKind::http_status: break;  // spendwatch reads such JSON as data
-    case FailureKind::graph_error: break;
-  }
-  std::string message = failure.detail.value_or("error desconocido");
-  if (failure.status == 401 || failure.status == 403) return "token inválido, expirado o sin permisos: " + message;
-  return message;
+  if (failure.kind == FailureKind::body_broke_off) return failure.detail.value_or("");
+  return platform::graph::shared_failure_text(failure);
 }
 
 // spendwatch: JSON without an error object is data, whatever the status.
