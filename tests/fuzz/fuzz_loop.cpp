@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/json_read.h"
 #include "base/json_write.h"
 #include "base/utf8.h"
