@@ -341,4 +341,10 @@ std::expected<nlohmann::json, std::string> parse_json(std::string_view text) {
   return std::move(*parsed);
 }
 
+const nlohmann::json* json_member(const nlohmann::json& value, std::string_view key) {
+  if (!value.is_object()) return nullptr;
+  auto found = value.find(key);
+  return found == value.end() ? nullptr : &*found;
+}
+
 }  // namespace base

@@ -33,4 +33,7 @@ std::expected<nlohmann::json, JsonParseError> parse_json_text(std::string_view t
 // Helper for readers that need the text of the error only.
 std::expected<nlohmann::json, std::string> parse_json(std::string_view text);
 
+// The member `key` of `value` when it is an object holding one, else nullptr.
+const nlohmann::json* json_member(const nlohmann::json& value, std::string_view key);
+
 }  // namespace base

@@ -2,22 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_read.h"
+
 namespace mcp {
 
-const nlohmann::json* argument(const nlohmann::json& arguments, std::string_view key) {
-  if (!arguments.is_object()) return nullptr;
-  auto found = arguments.find(key);
-  return found == arguments.end() ? nullptr : &*found;
-}
-
 const std::string* string_argument(const nlohmann::json& arguments, std::string_view key) {
-  const nlohmann::json* value = argument(arguments, key);
+  const nlohmann::json* value = base::json_member(arguments, key);
   return value != nullptr && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
 }
 
 std::vector<std::string> string_elements(const nlohmann::json& arguments, std::string_view key) {
   std::vector<std::string> texts;
-  const nlohmann::json* value = argument(arguments, key);
+  const nlohmann::json* value = base::json_member(arguments, key);
   if (value == nullptr || !value->is_array()) return texts;
   for (const auto& element : *value) {
     if (element.is_string()) texts.push_back(element.get<std::string>());
@@ -26,7 +22,7 @@ std::vector<std::string> string_elements(const nlohmann::json& arguments, std::s
 }
 
 std::optional<std::uint64_t> unsigned_argument(const nlohmann::json& arguments, std::string_view key) {
-  const nlohmann::json* value = argument(arguments, key);
+  const nlohmann::json* value = base::json_member(arguments, key);
   if (value == nullptr || !value->is_number_unsigned()) return std::nullopt;
   return value->get<std::uint64_t>();
 }

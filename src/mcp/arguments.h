@@ -12,9 +12,6 @@
 
 namespace mcp {
 
-// The member `key`, or nullptr.
-const nlohmann::json* argument(const nlohmann::json& arguments, std::string_view key);
-
 // The member's text when it is a JSON string, or nullptr.
 const std::string* string_argument(const nlohmann::json& arguments, std::string_view key);
 

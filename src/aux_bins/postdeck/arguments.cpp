@@ -2,8 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-
+#include "base/json_read.h"
 #include "base/utf8.h"
+#include "mcp/arguments.h"
 
 namespace postdeck {
 
@@ -11,22 +12,13 @@ std::string missing_parameter(const char* key) { return std::string("falta el pa
 
 std::string trimmed(const std::string& text) { return std::string(base::trim_unicode_white_space(text)); }
 
-const std::string* string_member(const nlohmann::json& arguments, const char* key) {
-  if (!arguments.is_object()) return nullptr;
-  auto found = arguments.find(key);
-  if (found == arguments.end() || !found->is_string()) return nullptr;
-  return &found->get_ref<const std::string&>();
-}
-
 const nlohmann::json* array_member(const nlohmann::json& arguments, const char* key) {
-  if (!arguments.is_object()) return nullptr;
-  auto found = arguments.find(key);
-  if (found == arguments.end() || !found->is_array()) return nullptr;
-  return &*found;
+  const nlohmann::json* found = base::json_member(arguments, key);
+  return found != nullptr && found->is_array() ? found : nullptr;
 }
 
 std::expected<std::string, std::string> required_str(const nlohmann::json& arguments, const char* key) {
-  const std::string* value = string_member(arguments, key);
+  const std::string* value = mcp::string_argument(arguments, key);
   if (value == nullptr) return std::unexpected(missing_parameter(key));
   std::string text = trimmed(*value);
   if (text.empty()) return std::unexpected(missing_parameter(key));

@@ -13,9 +13,6 @@ namespace postdeck {
 // "falta el parámetro requerido: {key}".
 std::expected<std::string, std::string> required_str(const nlohmann::json& arguments, const char* key);
 
-// The member when it is a JSON string, else nothing (absent, null, other types).
-const std::string* string_member(const nlohmann::json& arguments, const char* key);
-
 // The member when it is a JSON array, else nothing.
 const nlohmann::json* array_member(const nlohmann::json& arguments, const char* key);
 

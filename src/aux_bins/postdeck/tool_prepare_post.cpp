@@ -3,6 +3,7 @@
 
 #include "arguments.h"
 #include "local_image.h"
+#include "mcp/arguments.h"
 #include "mcp/tool_result.h"
 #include "targets.h"
 #include "tools.h"
@@ -43,9 +44,9 @@ mcp::ToolResult prepare_post(MetaSocialApi& graph, ApprovalStore& store, const n
   if (!caption) return mcp::text_error(caption.error());
   post.caption = std::move(*caption);
 
-  if (const std::string* image_url = string_member(arguments, "image_url")) post.image_url = trimmed(*image_url);
+  if (const std::string* image_url = mcp::string_argument(arguments, "image_url")) post.image_url = trimmed(*image_url);
 
-  if (const std::string* image_path = string_member(arguments, "image_path")) {
+  if (const std::string* image_path = mcp::string_argument(arguments, "image_path")) {
     std::string path = trimmed(*image_path);
     if (!path.empty()) {
       // Symbolic links are followed: a link to an image is as good as the image.

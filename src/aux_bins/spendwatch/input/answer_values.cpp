@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_read.h"
 
 namespace spendwatch {
 namespace {
@@ -59,21 +60,15 @@ constexpr std::array<std::string_view, 4> kPurchaseActionTypes = {
 
 }  // namespace
 
-const nlohmann::json* answer_member(const nlohmann::json& object, std::string_view key) {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
-
 const nlohmann::json& member_or_null(const nlohmann::json& object, std::string_view key) {
   static const nlohmann::json kNull;
-  const nlohmann::json* value = answer_member(object, key);
+  const nlohmann::json* value = base::json_member(object, key);
   return value == nullptr ? kNull : *value;
 }
 
 const nlohmann::json& answer_rows(const nlohmann::json& answer) {
   static const nlohmann::json kNoRows = nlohmann::json::array();
-  const nlohmann::json* data = answer_member(answer, "data");
+  const nlohmann::json* data = base::json_member(answer, "data");
   return data != nullptr && data->is_array() ? *data : kNoRows;
 }
 
@@ -104,13 +99,13 @@ std::optional<double> numeric_value(const nlohmann::json& value) {
 }
 
 std::optional<double> numeric_member(const nlohmann::json& object, std::string_view key) {
-  const nlohmann::json* value = answer_member(object, key);
+  const nlohmann::json* value = base::json_member(object, key);
   if (value == nullptr) return std::nullopt;
   return numeric_value(*value);
 }
 
 std::optional<std::string> text_member(const nlohmann::json& object, std::string_view key) {
-  const nlohmann::json* value = answer_member(object, key);
+  const nlohmann::json* value = base::json_member(object, key);
   if (value == nullptr || !value->is_string()) return std::nullopt;
   return value->get<std::string>();
 }
@@ -129,7 +124,7 @@ std::string signed_two_decimals(double value) {
 }
 
 std::string display_number(const nlohmann::json& row, std::string_view key) {
-  const nlohmann::json* value = answer_member(row, key);
+  const nlohmann::json* value = base::json_member(row, key);
   if (value == nullptr) return "n/d";
   if (value->is_number()) return two_decimals(value->get<double>());
   if (value->is_string()) {
@@ -148,7 +143,7 @@ bool is_purchase_action_type(std::string_view type) {
 }
 
 std::optional<double> action_value(const nlohmann::json& row, std::string_view key) {
-  const nlohmann::json* list = answer_member(row, key);
+  const nlohmann::json* list = base::json_member(row, key);
   if (list == nullptr || !list->is_array()) return std::nullopt;
   std::optional<double> sum;
   for (const auto& action : *list) {
@@ -184,7 +179,7 @@ std::string campaign_status(const nlohmann::json& campaign) {
 }
 
 std::string account_status_label(const nlohmann::json& account) {
-  const nlohmann::json* value = answer_member(account, "account_status");
+  const nlohmann::json* value = base::json_member(account, "account_status");
   if (value == nullptr || !value->is_number_integer()) return "desconocido";
   if (value->is_number_unsigned() && value->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
     return "desconocido";  // not a signed 64-bit integer

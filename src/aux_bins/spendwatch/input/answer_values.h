@@ -9,8 +9,6 @@
 
 namespace spendwatch {
 
-// The member `key` of an answer, or nullptr when absent (or `object` is no object).
-const nlohmann::json* answer_member(const nlohmann::json& object, std::string_view key);
 // The same, with null standing for an absent member.
 const nlohmann::json& member_or_null(const nlohmann::json& object, std::string_view key);
 // The "data" list of an answer; an empty list when it is missing or no list.

@@ -12,6 +12,7 @@
 #include "aux_bins/spendwatch/input/money.h"
 #include "aux_bins/spendwatch/input/text_checks.h"
 #include "base/ascii.h"
+#include "base/json_read.h"
 #include "base/utf8.h"
 
 namespace spendwatch {
@@ -25,12 +26,9 @@ void append_once(std::vector<std::string>& list, std::string value) {
 
 }  // namespace
 
-const nlohmann::json* argument(const nlohmann::json& arguments, std::string_view key) {
-  return answer_member(arguments, key);
-}
 
 std::optional<std::string> non_blank_text(const nlohmann::json& arguments, std::string_view key) {
-  const nlohmann::json* value = argument(arguments, key);
+  const nlohmann::json* value = base::json_member(arguments, key);
   if (value == nullptr || !value->is_string()) return std::nullopt;
   std::string_view trimmed = base::trim_unicode_white_space(value->get_ref<const std::string&>());
   if (trimmed.empty()) return std::nullopt;
@@ -64,7 +62,7 @@ TextResult required_campaign_name(const nlohmann::json& arguments) {
 }
 
 OptionalTextResult limited_text(const nlohmann::json& arguments, std::string_view key, std::size_t max) {
-  const nlohmann::json* value = argument(arguments, key);
+  const nlohmann::json* value = base::json_member(arguments, key);
   if (value == nullptr) return std::optional<std::string>();
   const std::string name(key);
   if (!value->is_string()) return std::unexpected(name + " debe ser texto no vacío");
@@ -78,7 +76,7 @@ OptionalTextResult limited_text(const nlohmann::json& arguments, std::string_vie
 }
 
 TextResult required_limited_text(const nlohmann::json& arguments, std::string_view key, std::size_t max) {
-  if (argument(arguments, key) == nullptr) return std::unexpected(missing(key));
+  if (base::json_member(arguments, key) == nullptr) return std::unexpected(missing(key));
   auto text = limited_text(arguments, key, max);
   if (!text) return std::unexpected(text.error());
   return **text;
@@ -92,7 +90,7 @@ TextResult named_structure_field(const nlohmann::json& arguments, std::string_vi
 }
 
 TextListResult string_array(const nlohmann::json& arguments, std::string_view key) {
-  const nlohmann::json* value = argument(arguments, key);
+  const nlohmann::json* value = base::json_member(arguments, key);
   if (value == nullptr || !value->is_array()) return std::unexpected(missing(key));
   const std::string name(key);
   if (value->empty()) return std::unexpected(name + " debe tener al menos un país");
@@ -109,7 +107,7 @@ TextListResult string_array(const nlohmann::json& arguments, std::string_view ke
 }
 
 TextListResult special_ad_categories(const nlohmann::json& arguments) {
-  const nlohmann::json* value = argument(arguments, "special_ad_categories");
+  const nlohmann::json* value = base::json_member(arguments, "special_ad_categories");
   if (value == nullptr) return std::vector<std::string>();
   if (!value->is_array()) return std::unexpected("special_ad_categories debe ser un arreglo");
   std::vector<std::string> categories;
@@ -142,7 +140,7 @@ OptionalTextResult optional_budget(const nlohmann::json& arguments) {
 
 std::int64_t clamped_integer(const nlohmann::json& arguments, std::string_view key, std::int64_t min,
                              std::int64_t max, std::int64_t default_value) {
-  const nlohmann::json* value = argument(arguments, key);
+  const nlohmann::json* value = base::json_member(arguments, key);
   if (value == nullptr || !value->is_number_integer()) return default_value;
   if (value->is_number_unsigned() && value->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
     return default_value;  // beyond the signed 64-bit range
@@ -155,7 +153,7 @@ std::int64_t clamp_days(const nlohmann::json& arguments, std::int64_t default_va
 }
 
 std::expected<double, std::string> anomaly_threshold(const nlohmann::json& arguments) {
-  const nlohmann::json* value = argument(arguments, "anomaly_threshold_percent");
+  const nlohmann::json* value = base::json_member(arguments, "anomaly_threshold_percent");
   double threshold = 50.0;
   if (value != nullptr && value->is_number()) threshold = value->get<double>();
   if (!std::isfinite(threshold) || threshold < 10.0 || threshold > 1000.0) {
@@ -165,7 +163,7 @@ std::expected<double, std::string> anomaly_threshold(const nlohmann::json& argum
 }
 
 bool confirmation_flag(const nlohmann::json& arguments) {
-  const nlohmann::json* value = argument(arguments, "confirm");
+  const nlohmann::json* value = base::json_member(arguments, "confirm");
   return value != nullptr && value->is_boolean() && value->get<bool>();
 }
 

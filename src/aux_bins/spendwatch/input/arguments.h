@@ -23,8 +23,6 @@ using TextListResult = std::expected<std::vector<std::string>, std::string>;
 // "Error or nothing", spelled one way throughout: nothing on success, else the error text.
 using Check = std::expected<void, std::string>;
 
-// The member `key` of `arguments`, or nullptr when absent (or not an object).
-const nlohmann::json* argument(const nlohmann::json& arguments, std::string_view key);
 
 // A string member that is not blank, trimmed; else nothing (absent, null, other types, blank).
 std::optional<std::string> non_blank_text(const nlohmann::json& arguments, std::string_view key);

@@ -5,12 +5,13 @@
 
 #include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/reports/common.h"
+#include "base/json_read.h"
 
 namespace spendwatch {
 namespace {
 
 std::string instagram_part(const nlohmann::json& page) {
-  const nlohmann::json* account = answer_member(page, "instagram_business_account");
+  const nlohmann::json* account = base::json_member(page, "instagram_business_account");
   if (account == nullptr) return {};
   auto username = text_member(*account, "username");
   return username ? " · Instagram: @" + *username : std::string();

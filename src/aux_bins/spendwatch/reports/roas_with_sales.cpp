@@ -11,6 +11,7 @@
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/input/text_checks.h"
 #include "aux_bins/spendwatch/reports/common.h"
+#include "base/json_read.h"
 #include "base/utf8.h"
 
 namespace spendwatch {
@@ -19,7 +20,7 @@ namespace {
 using Checked = std::expected<SalesAttribution, std::string>;
 
 const std::string* string_member(const nlohmann::json& payload, const char* key) {
-  const nlohmann::json* value = answer_member(payload, key);
+  const nlohmann::json* value = base::json_member(payload, key);
   return value != nullptr && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
 }
 
@@ -48,7 +49,7 @@ std::optional<std::string> iso_currency(const nlohmann::json& payload) {
 }
 
 std::expected<std::optional<std::int64_t>, std::string> optional_orders(const nlohmann::json& payload) {
-  const nlohmann::json* value = answer_member(payload, "orders");
+  const nlohmann::json* value = base::json_member(payload, "orders");
   if (value == nullptr) return std::nullopt;
   const std::string invalid = "sales_attribution.orders debe ser un entero no negativo";
   if (value->is_number_unsigned()) {
@@ -75,7 +76,7 @@ std::expected<std::string, std::string> campaign_account(MetaAdsApi& meta, const
 Report roas_with_sales(MetaAdsApi& meta, const nlohmann::json& arguments) {
   auto campaign_id = campaign_id_argument(arguments);
   if (!campaign_id) return std::unexpected(campaign_id.error());
-  if (argument(arguments, "sales_attribution") == nullptr) {
+  if (base::json_member(arguments, "sales_attribution") == nullptr) {
     return std::unexpected("falta el parámetro requerido: sales_attribution");
   }
   auto period = campaign_period(arguments, kDefaultDays);
@@ -95,7 +96,7 @@ Report roas_with_sales(MetaAdsApi& meta, const nlohmann::json& arguments) {
 }  // namespace
 
 Checked sales_attribution(const nlohmann::json& arguments, const std::string& campaign_id, const DateRange& period) {
-  const nlohmann::json* payload = argument(arguments, "sales_attribution");
+  const nlohmann::json* payload = base::json_member(arguments, "sales_attribution");
   if (payload == nullptr || !payload->is_object()) return std::unexpected("sales_attribution debe ser un objeto");
 
   SalesAttribution sales;
@@ -124,7 +125,7 @@ Checked sales_attribution(const nlohmann::json& arguments, const std::string& ca
   if (!currency) return std::unexpected("sales_attribution.currency debe ser un código ISO 4217");
   sales.currency = std::move(*currency);
 
-  const nlohmann::json* revenue = answer_member(*payload, "revenue");
+  const nlohmann::json* revenue = base::json_member(*payload, "revenue");
   if (revenue == nullptr || !revenue->is_number() || !(revenue->get<double>() >= 0) ||
       !std::isfinite(revenue->get<double>())) {
     return std::unexpected("sales_attribution.revenue debe ser un número no negativo");
