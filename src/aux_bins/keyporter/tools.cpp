@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "aux_bins/keyporter/bridge_client.h"
+#include "base/json_read.h"
 #include "base/json_write.h"
 #include "mcp/tool_result.h"
 #include "platform/form_urlencoded.h"
@@ -22,7 +23,7 @@ mcp::ToolResult tool_answer(const std::string& tool, const Answer& answer) {
 
 // The listing tools check only the workspace id; the broker judges the rest.
 mcp::ToolResult list_by_terminal(const std::string& tool, std::string_view route, const json& arguments) {
-  const json* id = arguments.is_object() && arguments.contains("terminalId") ? &arguments["terminalId"] : nullptr;
+  const json* id = base::json_member(arguments, "terminalId");
   if (id == nullptr || !id->is_string()) return mcp::text_error(tool + " requires terminalId");
   std::string path(route);
   path += "?terminalId=" + platform::form_urlencode(id->get_ref<const std::string&>());
