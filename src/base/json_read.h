@@ -36,4 +36,9 @@ std::expected<nlohmann::json, std::string> parse_json(std::string_view text);
 // The member `key` of `value` when it is an object holding one, else nullptr.
 const nlohmann::json* json_member(const nlohmann::json& value, std::string_view key);
 
+// How strict readers name a value of the wrong type in their errors, in the
+// usual JSON-reader wording: "null", "boolean `true`", "integer `5`",
+// "floating point `1.5`", "string \"x\"", "sequence", "map".
+std::string describe_json_value(const nlohmann::json& value);
+
 }  // namespace base

@@ -12,7 +12,6 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_read.h"
-#include "base/json_value_description.h"
 
 namespace db {
 namespace {

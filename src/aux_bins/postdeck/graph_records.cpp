@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/json_value_description.h"
+#include "base/json_read.h"
 
 namespace postdeck {
 namespace {
