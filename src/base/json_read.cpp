@@ -393,16 +393,48 @@ std::string float_text(double value) {
 
 }  // namespace
 
-std::string describe_json_value(const nlohmann::json& value) {
+bool json_is_object(const nlohmann::json& value) { return value.is_object(); }
+
+const std::string* json_text(const nlohmann::json& value) {
+  return value.is_string() ? &value.get_ref<const std::string&>() : nullptr;
+}
+
+std::optional<std::uint64_t> json_unsigned(const nlohmann::json& value) {
+  if (!value.is_number_unsigned()) return std::nullopt;
+  return value.get<std::uint64_t>();
+}
+
+std::vector<const nlohmann::json*> json_items(const nlohmann::json& value) {
+  std::vector<const nlohmann::json*> items;
+  if (!value.is_array()) return items;
+  items.reserve(value.size());
+  for (const auto& item : value) items.push_back(&item);
+  return items;
+}
+
+std::string json_kind(const nlohmann::json& value) {
   switch (value.type()) {
     case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case nlohmann::json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
-    case nlohmann::json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-    case nlohmann::json::value_t::number_float: return "floating point `" + float_text(value.get<double>()) + "`";
-    case nlohmann::json::value_t::string: return "string " + quoted(value.get_ref<const std::string&>());
+    case nlohmann::json::value_t::boolean: return "boolean";
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned: return "integer";
+    case nlohmann::json::value_t::number_float: return "floating point";
+    case nlohmann::json::value_t::string: return "string";
     case nlohmann::json::value_t::array: return "sequence";
-    default: return "map";
+    case nlohmann::json::value_t::object: return "map";
+    default: return "value";
+  }
+}
+
+std::string describe_json_value(const nlohmann::json& value) {
+  const std::string kind = json_kind(value);
+  switch (value.type()) {
+    case nlohmann::json::value_t::boolean: return kind + " `" + (value.get<bool>() ? "true" : "false") + "`";
+    case nlohmann::json::value_t::number_integer: return kind + " `" + std::to_string(value.get<std::int64_t>()) + "`";
+    case nlohmann::json::value_t::number_unsigned: return kind + " `" + std::to_string(value.get<std::uint64_t>()) + "`";
+    case nlohmann::json::value_t::number_float: return kind + " `" + float_text(value.get<double>()) + "`";
+    case nlohmann::json::value_t::string: return kind + " " + quoted(value.get_ref<const std::string&>());
+    default: return kind;
   }
 }
 

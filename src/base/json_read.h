@@ -7,9 +7,12 @@
 // 100 000 '[' can exhaust neither our stack while parsing nor while echoing
 // an id), and integer-versus-fraction fidelity for echoed ids.
 #include <cstddef>
+#include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -35,6 +38,20 @@ std::expected<nlohmann::json, std::string> parse_json(std::string_view text);
 
 // The member `key` of `value` when it is an object holding one, else nullptr.
 const nlohmann::json* json_member(const nlohmann::json& value, std::string_view key);
+
+// Typed views of a value, for readers that need no more of the JSON type.
+bool json_is_object(const nlohmann::json& value);
+// The text of a string value, else nullptr.
+const std::string* json_text(const nlohmann::json& value);
+// A non-negative integer as the reader stored it (no fraction, no sign).
+std::optional<std::uint64_t> json_unsigned(const nlohmann::json& value);
+// The elements of a list, in order; nothing for any other value.
+std::vector<const nlohmann::json*> json_items(const nlohmann::json& value);
+
+// The kind of a value in the wording below, without the value itself (for
+// errors that must not repeat what they read): "null", "boolean", "integer",
+// "floating point", "string", "sequence", "map".
+std::string json_kind(const nlohmann::json& value);
 
 // How strict readers name a value of the wrong type in their errors, in the
 // usual JSON-reader wording: "null", "boolean `true`", "integer `5`",

@@ -1,30 +1,28 @@
 #include "mcp/arguments.h"
 
-#include <nlohmann/json.hpp>
-
 #include "base/json_read.h"
 
 namespace mcp {
 
 const std::string* string_argument(const nlohmann::json& arguments, std::string_view key) {
   const nlohmann::json* value = base::json_member(arguments, key);
-  return value != nullptr && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
+  return value != nullptr ? base::json_text(*value) : nullptr;
 }
 
 std::vector<std::string> string_elements(const nlohmann::json& arguments, std::string_view key) {
   std::vector<std::string> texts;
   const nlohmann::json* value = base::json_member(arguments, key);
-  if (value == nullptr || !value->is_array()) return texts;
-  for (const auto& element : *value) {
-    if (element.is_string()) texts.push_back(element.get<std::string>());
+  if (value == nullptr) return texts;
+  for (const nlohmann::json* element : base::json_items(*value)) {
+    if (const std::string* text = base::json_text(*element)) texts.push_back(*text);
   }
   return texts;
 }
 
 std::optional<std::uint64_t> unsigned_argument(const nlohmann::json& arguments, std::string_view key) {
   const nlohmann::json* value = base::json_member(arguments, key);
-  if (value == nullptr || !value->is_number_unsigned()) return std::nullopt;
-  return value->get<std::uint64_t>();
+  if (value == nullptr) return std::nullopt;
+  return base::json_unsigned(*value);
 }
 
 }  // namespace mcp
