@@ -31,28 +31,15 @@ std::expected<std::string, std::string> read_file_bytes(const std::filesystem::p
   return std::unexpected(base::os_error_text(content.error().error_number));
 }
 
-// Names the kind of a value only: a misplaced token must not end up in a message.
-std::string kind_of(const nlohmann::json& value) {
-  switch (value.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return "boolean";
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned: return "integer";
-    case nlohmann::json::value_t::number_float: return "floating point";
-    case nlohmann::json::value_t::string: return "string";
-    case nlohmann::json::value_t::array: return "sequence";
-    case nlohmann::json::value_t::object: return "map";
-    default: return "value";
-  }
-}
-
 std::expected<std::string, std::string> string_member(const nlohmann::json& object, const char* key) {
-  auto it = object.find(key);
-  if (it == object.end()) return std::unexpected(std::string("missing field `") + key + "`");
-  if (!it->is_string()) {
-    return std::unexpected("invalid type: " + kind_of(*it) + ", expected a string for field `" + key + "`");
+  const nlohmann::json* value = base::json_member(object, key);
+  if (value == nullptr) return std::unexpected(std::string("missing field `") + key + "`");
+  const std::string* text = base::json_text(*value);
+  if (text == nullptr) {
+    // The kind only: a misplaced token must not end up in a message.
+    return std::unexpected("invalid type: " + base::json_kind(*value) + ", expected a string for field `" + key + "`");
   }
-  return it->get<std::string>();
+  return *text;
 }
 
 }  // namespace
@@ -71,8 +58,8 @@ std::expected<Discovery, std::string> parse_discovery(std::string_view bytes) {
   if (!base::is_valid_utf8(bytes)) return std::unexpected("invalid UTF-8 in discovery file");
   auto value = base::parse_json(bytes);
   if (!value) return std::unexpected(value.error());
-  if (!value->is_object()) {
-    return std::unexpected("invalid type: " + kind_of(*value) + ", expected struct Discovery");
+  if (!base::json_is_object(*value)) {
+    return std::unexpected("invalid type: " + base::json_kind(*value) + ", expected struct Discovery");
   }
   auto base_url = string_member(*value, "baseUrl");
   if (!base_url) return std::unexpected(base_url.error());
