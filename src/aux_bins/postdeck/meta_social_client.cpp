@@ -34,9 +34,8 @@ constexpr auto kNonSuccessJson = platform::graph::NonSuccessJson::failure;
 
 // A decoded answer, its failure worded, as the tools receive it.
 GraphResult answer_of(std::expected<nlohmann::json, platform::graph::Failure> decoded) {
-  auto worded = platform::graph::worded(std::move(decoded), failure_text);
-  if (!worded) return std::unexpected(std::move(worded.error()));
-  return GraphAnswer(std::move(*worded));
+  if (!decoded) return std::unexpected(failure_text(decoded.error()));
+  return GraphAnswer(std::move(*decoded));
 }
 
 }  // namespace
