@@ -2,6 +2,7 @@
 // postdeck's Graph client as its tools see it: each call is recorded and
 // answered from the script.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -23,11 +24,19 @@ class FakeMetaSocial final : public MetaSocialApi, public testing_support::Scrip
 
   GraphResult request(HttpMethod method, const std::string& path, const Params& params) override {
     calls.push_back({method == HttpMethod::Post ? "POST" : "GET", path, params});
-    return next();
+    return next_answer();
   }
   GraphResult post_file(const std::string& path, const UploadFile& /*file*/, const Params& fields) override {
     calls.push_back({"UPLOAD", path, fields});
-    return next();
+    return next_answer();
+  }
+
+ private:
+  // The next scripted JSON value, as the client hands an answer over.
+  GraphResult next_answer() {
+    auto scripted = next();
+    if (!scripted) return std::unexpected(std::move(scripted.error()));
+    return GraphAnswer(std::move(*scripted));
   }
 };
 

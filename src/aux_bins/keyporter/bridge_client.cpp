@@ -36,8 +36,7 @@ std::string transport_failure(const platform::Url& url, const platform::HttpFail
   return failure.description;
 }
 
-std::expected<nlohmann::json, std::string> bridge_call(const std::string& method, std::string_view path,
-                                                       const nlohmann::json* body) {
+BrokerReply bridge_call(const std::string& method, std::string_view path, const nlohmann::json* body) {
   auto discovery = read_discovery();
   if (!discovery) return std::unexpected(discovery.error());
   auto url = local_bridge_url(*discovery, path);
@@ -67,7 +66,9 @@ std::expected<nlohmann::json, std::string> bridge_call(const std::string& method
   platform::HttpClient client(options);
   auto response = client.perform(request);
   if (!response) return std::unexpected(transport_failure(*url, response.error()));
-  return broker_answer(*response);
+  auto answer = broker_answer(*response);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  return base::to_compact_json(*answer);
 }
 
 }  // namespace
@@ -86,11 +87,9 @@ std::expected<nlohmann::json, std::string> broker_answer(const platform::HttpRes
   return std::unexpected(kBrokerRejected);
 }
 
-std::expected<nlohmann::json, std::string> bridge_get(std::string_view path) {
-  return bridge_call("GET", path, nullptr);
-}
+BrokerReply bridge_get(std::string_view path) { return bridge_call("GET", path, nullptr); }
 
-std::expected<nlohmann::json, std::string> bridge_post(std::string_view path, const nlohmann::json& body) {
+BrokerReply bridge_post(std::string_view path, const nlohmann::json& body) {
   return bridge_call("POST", path, &body);
 }
 

@@ -13,11 +13,16 @@ namespace keyporter {
 
 inline constexpr const char* kBrokerRejected = "Halvora broker rejected request";
 
-// One GET of `path` (starting with "/", may carry a query); the broker's JSON answer.
-std::expected<nlohmann::json, std::string> bridge_get(std::string_view path);
+// The broker's JSON answer re-written as compact JSON with sorted keys
+// (base::to_compact_json), or why there is none.
+using BrokerReply = std::expected<std::string, std::string>;
 
-// One POST of `body` as compact JSON to `path`; the broker's JSON answer.
-std::expected<nlohmann::json, std::string> bridge_post(std::string_view path, const nlohmann::json& body);
+// One GET of `path` (starting with "/", may carry a query).
+BrokerReply bridge_get(std::string_view path);
+
+// One POST of `body` as compact JSON to `path`; the value is sent whole,
+// whatever its JSON type.
+BrokerReply bridge_post(std::string_view path, const nlohmann::json& body);
 
 // What a broker reply means: the whole body is one JSON value whatever the
 // status; 2xx is the answer, anything else a refusal with the reply's

@@ -4,8 +4,7 @@
 #include <utility>
 
 #include "aux_bins/keyporter/bridge_client.h"
-#include "base/json_read.h"
-#include "base/json_write.h"
+#include "mcp/arguments.h"
 #include "mcp/tool_result.h"
 #include "platform/form_urlencoded.h"
 
@@ -13,20 +12,19 @@ namespace keyporter {
 namespace {
 
 using nlohmann::json;
-using Answer = std::expected<json, std::string>;
 
 // Every success is the broker's reply re-written compactly with sorted keys.
-mcp::ToolResult tool_answer(const std::string& tool, const Answer& answer) {
+mcp::ToolResult tool_answer(const std::string& tool, BrokerReply answer) {
   if (!answer) return mcp::text_error(tool + " failed: " + answer.error());
-  return mcp::text_result(base::to_compact_json(*answer));
+  return mcp::text_result(std::move(*answer));
 }
 
 // The listing tools check only the workspace id; the broker judges the rest.
 mcp::ToolResult list_by_terminal(const std::string& tool, std::string_view route, const json& arguments) {
-  const json* id = base::json_member(arguments, "terminalId");
-  if (id == nullptr || !id->is_string()) return mcp::text_error(tool + " requires terminalId");
+  const std::string* id = mcp::string_argument(arguments, "terminalId");
+  if (id == nullptr) return mcp::text_error(tool + " requires terminalId");
   std::string path(route);
-  path += "?terminalId=" + platform::form_urlencode(id->get_ref<const std::string&>());
+  path += "?terminalId=" + platform::form_urlencode(*id);
   return tool_answer(tool, bridge_get(path));
 }
 

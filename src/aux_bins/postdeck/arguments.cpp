@@ -1,5 +1,7 @@
 #include "arguments.h"
 
+// The core's readers (mcp/arguments.h) read strings and numbers; whether a
+// member is an array or the value true is read here.
 #include <nlohmann/json.hpp>
 
 #include "base/json_read.h"
@@ -12,9 +14,14 @@ std::string missing_parameter(const char* key) { return std::string("falta el pa
 
 std::string trimmed(const std::string& text) { return std::string(base::trim_unicode_white_space(text)); }
 
-const nlohmann::json* array_member(const nlohmann::json& arguments, const char* key) {
+bool has_array(const nlohmann::json& arguments, const char* key) {
   const nlohmann::json* found = base::json_member(arguments, key);
-  return found != nullptr && found->is_array() ? found : nullptr;
+  return found != nullptr && found->is_array();
+}
+
+bool is_true(const nlohmann::json& arguments, const char* key) {
+  const nlohmann::json* found = base::json_member(arguments, key);
+  return found != nullptr && found->is_boolean() && found->get<bool>();
 }
 
 std::expected<std::string, std::string> required_str(const nlohmann::json& arguments, const char* key) {
@@ -26,12 +33,10 @@ std::expected<std::string, std::string> required_str(const nlohmann::json& argum
 }
 
 std::expected<std::vector<std::string>, std::string> string_array(const nlohmann::json& arguments, const char* key) {
-  const nlohmann::json* array = array_member(arguments, key);
-  if (array == nullptr) return std::unexpected(missing_parameter(key));
+  if (!has_array(arguments, key)) return std::unexpected(missing_parameter(key));
   std::vector<std::string> values;
-  for (const auto& element : *array) {
-    if (!element.is_string()) continue;
-    std::string text = trimmed(element.get<std::string>());
+  for (const std::string& element : mcp::string_elements(arguments, key)) {
+    std::string text = trimmed(element);
     if (!text.empty()) values.push_back(std::move(text));
   }
   return values;

@@ -13,8 +13,12 @@ namespace postdeck {
 // "falta el parámetro requerido: {key}".
 std::expected<std::string, std::string> required_str(const nlohmann::json& arguments, const char* key);
 
-// The member when it is a JSON array, else nothing.
-const nlohmann::json* array_member(const nlohmann::json& arguments, const char* key);
+// Whether the member `key` is a JSON array.
+bool has_array(const nlohmann::json& arguments, const char* key);
+
+// Whether the member `key` is the JSON value true (not a string or number
+// that reads as true).
+bool is_true(const nlohmann::json& arguments, const char* key);
 
 // Trimmed, non-blank string elements of the array `key`; other elements are
 // skipped. Fails with the missing-parameter text when `key` is not an array.

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_read.h"
+#include "mcp/secrets.h"
 
 namespace postdeck {
 namespace {
@@ -136,6 +137,15 @@ std::expected<AccountsResponse, std::string> decode_accounts_response(const nloh
   return decode_data_list<PageEntry>(value, "AccountsResponse", read_page_entry);
 }
 
+void remember_page_tokens(const nlohmann::json& accounts_answer) {
+  const nlohmann::json* data = base::json_member(accounts_answer, "data");
+  if (data == nullptr || !data->is_array()) return;
+  for (const auto& page : *data) {
+    const nlohmann::json* token = base::json_member(page, "access_token");
+    if (token != nullptr && token->is_string()) mcp::remember_secret(token->get_ref<const std::string&>());
+  }
+}
+
 std::expected<FacebookPostsResponse, std::string> decode_facebook_posts_response(const nlohmann::json& value) {
   return decode_data_list<FacebookPost>(value, "FacebookPostsResponse", read_facebook_post);
 }
@@ -160,6 +170,12 @@ std::expected<PermalinkResponse, std::string> decode_permalink_response(const nl
       {"permalink_url", false, text_into(record.permalink_url)},
   });
   return finish(std::move(record), std::move(error));
+}
+
+std::optional<std::string> created_object_id(const nlohmann::json& value) {
+  const nlohmann::json* id = base::json_member(value, "id");
+  if (id == nullptr || !id->is_string()) return std::nullopt;
+  return id->get<std::string>();
 }
 
 }  // namespace postdeck

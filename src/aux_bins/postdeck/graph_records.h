@@ -66,9 +66,18 @@ struct PermalinkResponse {
 };
 
 std::expected<AccountsResponse, std::string> decode_accounts_response(const nlohmann::json& value);
+
+// Registers every string "access_token" of the Page entries under "data" as a
+// secret of the process, whatever the rest of the answer holds. Called before
+// decode_accounts_response: a decode error may quote the entry that holds one.
+void remember_page_tokens(const nlohmann::json& accounts_answer);
 std::expected<FacebookPostsResponse, std::string> decode_facebook_posts_response(const nlohmann::json& value);
 std::expected<InstagramMediaResponse, std::string> decode_instagram_media_response(const nlohmann::json& value);
 std::expected<PostIdResponse, std::string> decode_post_id_response(const nlohmann::json& value);
 std::expected<PermalinkResponse, std::string> decode_permalink_response(const nlohmann::json& value);
+
+// The "id" of an answer that created an object, when it is a JSON string;
+// no other member is read.
+std::optional<std::string> created_object_id(const nlohmann::json& value);
 
 }  // namespace postdeck

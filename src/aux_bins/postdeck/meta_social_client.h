@@ -3,6 +3,7 @@
 // a JSON value or a one-line Spanish error out.
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,8 +15,21 @@
 
 namespace postdeck {
 
+// One Graph answer's JSON value. It is held behind a pointer so that the code
+// that passes answers along (the tools, the tests' fakes) needs only the
+// forward declaration of the JSON type; graph_records reads it.
+class GraphAnswer {
+ public:
+  explicit GraphAnswer(nlohmann::json value);
+
+  const nlohmann::json& value() const { return *value_; }
+
+ private:
+  std::shared_ptr<const nlohmann::json> value_;
+};
+
 // A Graph answer or a one-line Spanish error text.
-using GraphResult = std::expected<nlohmann::json, std::string>;
+using GraphResult = std::expected<GraphAnswer, std::string>;
 
 // Ordered name–value pairs; sent in this order.
 using Params = platform::QueryPairs;

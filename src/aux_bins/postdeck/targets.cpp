@@ -1,10 +1,6 @@
 #include "targets.h"
 
-#include <nlohmann/json.hpp>
-
-
 #include "graph_records.h"
-#include "mcp/secrets.h"
 #include "platform/path_segment.h"
 
 namespace postdeck {
@@ -29,29 +25,12 @@ std::string target_title(const Target& target) {
   return target.label + " (" + platform_word(target.platform) + ")";
 }
 
-namespace {
-
-// Page tokens become secrets of the process the moment they are read, before
-// the answer is decoded: a decode error may quote the Page entry that holds one.
-void remember_page_tokens(const nlohmann::json& answer) {
-  if (!answer.is_object()) return;
-  auto data = answer.find("data");
-  if (data == answer.end() || !data->is_array()) return;
-  for (const auto& page : *data) {
-    if (!page.is_object()) continue;
-    auto token = page.find("access_token");
-    if (token != page.end() && token->is_string()) mcp::remember_secret(token->get_ref<const std::string&>());
-  }
-}
-
-}  // namespace
-
 std::expected<std::vector<Target>, std::string> list_targets(MetaSocialApi& graph) {
   auto answer = graph.request(HttpMethod::Get, "/me/accounts",
                               {{"fields", "id,name,access_token,instagram_business_account{id,username}"}});
   if (!answer) return std::unexpected(answer.error());
-  remember_page_tokens(*answer);
-  auto accounts = decode_accounts_response(*answer);
+  remember_page_tokens(answer->value());
+  auto accounts = decode_accounts_response(answer->value());
   if (!accounts) return std::unexpected("respuesta inesperada al listar cuentas de Meta: " + accounts.error());
 
   std::vector<Target> targets;

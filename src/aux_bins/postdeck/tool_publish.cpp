@@ -24,15 +24,12 @@ GraphResult publish_to_instagram(MetaSocialApi& graph, const PendingPost& post, 
                                  {{"image_url", post.image_url}, {"caption", post.caption},
                                   {"access_token", target.page_access_token}});
   if (!container) return container;
-  auto container_id = container->is_object() ? container->find("id") : container->end();
-  if (!container->is_object() || container_id == container->end() || !container_id->is_string()) {
-    return std::unexpected(std::string("Meta no devolvió el id del contenedor de Instagram"));
-  }
+  auto container_id = created_object_id(container->value());
+  if (!container_id) return std::unexpected(std::string("Meta no devolvió el id del contenedor de Instagram"));
   auto publish_path = target_path(target, "/media_publish");
   if (!publish_path) return std::unexpected(publish_path.error());
   return graph.request(HttpMethod::Post, *publish_path,
-                       {{"creation_id", container_id->get<std::string>()},
-                        {"access_token", target.page_access_token}});
+                       {{"creation_id", std::move(*container_id)}, {"access_token", target.page_access_token}});
 }
 
 GraphResult upload_to_facebook(MetaSocialApi& graph, const PendingPost& post, const Target& target,
@@ -66,7 +63,7 @@ std::string permalink_of(MetaSocialApi& graph, const Target& target, const std::
                             {"access_token", target.page_access_token}});
   }
   if (answer) {
-    if (auto links = decode_permalink_response(*answer)) {
+    if (auto links = decode_permalink_response(answer->value())) {
       const auto& link = instagram ? links->permalink : links->permalink_url;
       if (link) return *link;
     }
@@ -81,7 +78,7 @@ PublishOutcome publish_to(MetaSocialApi& graph, const PendingPost& post, const T
   auto answer = target.platform == Platform::Instagram ? publish_to_instagram(graph, post, target)
                                                        : publish_to_facebook(graph, post, target);
   if (!answer) return std::unexpected(answer.error());
-  auto ids = decode_post_id_response(*answer);
+  auto ids = decode_post_id_response(answer->value());
   if (!ids) return std::unexpected("respuesta inesperada al publicar en Meta: " + ids.error());
   const std::optional<std::string>& published_id = ids->post_id ? ids->post_id : ids->id;
   if (!published_id) return std::unexpected(std::string("Meta no devolvió el id de la publicación"));
@@ -93,9 +90,7 @@ PublishOutcome publish_to(MetaSocialApi& graph, const PendingPost& post, const T
 mcp::ToolResult publish(MetaSocialApi& graph, ApprovalStore& store, const nlohmann::json& arguments) {
   auto approval_id = required_str(arguments, "approval_id");
   if (!approval_id) return mcp::text_error(approval_id.error());
-  const auto confirm = arguments.find("confirm");
-  const bool confirmed = confirm != arguments.end() && confirm->is_boolean() && confirm->get<bool>();
-  if (!confirmed) {
+  if (!is_true(arguments, "confirm")) {
     return mcp::text_error(
         "publicación no ejecutada: falta confirm=true después de la aprobación explícita del preview (approval_id=" +
         *approval_id + ")");

@@ -2,15 +2,17 @@
 // merged newest first and cut to the limit.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <expected>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-
 #include "arguments.h"
 #include "graph_records.h"
+#include "mcp/arguments.h"
 #include "mcp/tool_result.h"
 #include "recent_posts.h"
 #include "targets.h"
@@ -31,15 +33,14 @@ std::string line_key(const RecentPost& post) {
   return post.date + '\t' + post.target + '\t' + post.platform + '\t' + post.text + '\t' + post.link;
 }
 
+// Without a target_ids array every target is read; with one, the targets
+// whose id is one of its strings, compared as sent.
 std::vector<Target> selected_for_reading(std::vector<Target> targets, const nlohmann::json& arguments) {
-  const nlohmann::json* wanted = array_member(arguments, "target_ids");
-  if (wanted == nullptr) return targets;
+  if (!has_array(arguments, "target_ids")) return targets;
+  const std::vector<std::string> wanted = mcp::string_elements(arguments, "target_ids");
   std::vector<Target> kept;
   for (Target& target : targets) {
-    bool asked = std::any_of(wanted->begin(), wanted->end(), [&](const nlohmann::json& id) {
-      return id.is_string() && id.get_ref<const std::string&>() == target.id;
-    });
-    if (asked) kept.push_back(std::move(target));
+    if (std::find(wanted.begin(), wanted.end(), target.id) != wanted.end()) kept.push_back(std::move(target));
   }
   return kept;
 }
@@ -57,14 +58,14 @@ std::expected<void, std::string> read_target_posts(MetaSocialApi& graph, const T
                                {"access_token", target.page_access_token}});
   if (!answer) return std::unexpected(answer.error());
   if (facebook) {
-    auto page = decode_facebook_posts_response(*answer);
+    auto page = decode_facebook_posts_response(answer->value());
     if (!page) return std::unexpected("respuesta inesperada de publicaciones de Facebook: " + page.error());
     for (const FacebookPost& post : page->data) {
       posts.push_back(recent_post(target, post.created_time.value_or(kUnknownDate), post.message.value_or(kNoText),
                                   post.permalink_url.value_or("id " + post.id)));
     }
   } else {
-    auto media = decode_instagram_media_response(*answer);
+    auto media = decode_instagram_media_response(answer->value());
     if (!media) return std::unexpected("respuesta inesperada de publicaciones de Instagram: " + media.error());
     for (const InstagramMedia& item : media->data) {
       posts.push_back(recent_post(target, item.timestamp.value_or(kUnknownDate), item.caption.value_or(kNoText),
@@ -77,19 +78,11 @@ std::expected<void, std::string> read_target_posts(MetaSocialApi& graph, const T
 }  // namespace
 
 int recent_posts_limit(const nlohmann::json& arguments) {
-  if (!arguments.is_object()) return kDefaultRecentLimit;
-  auto limit = arguments.find("limit");
-  if (limit == arguments.end()) return kDefaultRecentLimit;
-  std::uint64_t n = 0;
-  if (limit->is_number_unsigned()) {
-    n = limit->get<std::uint64_t>();
-  } else if (limit->is_number_integer() && limit->get<std::int64_t>() >= 0) {
-    n = static_cast<std::uint64_t>(limit->get<std::int64_t>());
-  } else {
-    return kDefaultRecentLimit;
-  }
-  if (n == 0) return 1;
-  return n > kMaxRecentLimit ? kMaxRecentLimit : static_cast<int>(n);
+  // The JSON reader keeps every integer from 0 up as an unsigned number.
+  const std::optional<std::uint64_t> limit = mcp::unsigned_argument(arguments, "limit");
+  if (!limit) return kDefaultRecentLimit;
+  if (*limit == 0) return 1;
+  return *limit > kMaxRecentLimit ? kMaxRecentLimit : static_cast<int>(*limit);
 }
 
 void sort_newest_first(std::vector<RecentPost>& posts) {
