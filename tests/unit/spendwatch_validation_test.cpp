@@ -9,6 +9,7 @@
 
 #include "aux_bins/spendwatch/guarded/create_draft.h"
 #include "aux_bins/spendwatch/guarded/create_structure_draft.h"
+#include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/identifiers.h"
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/input/dates.h"
