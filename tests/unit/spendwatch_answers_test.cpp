@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "aux_bins/spendwatch/input/answer_values.h"
+#include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/meta_ads_client.h"
 #include "fake_meta_ads.h"
 

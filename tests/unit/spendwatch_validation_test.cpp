@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/guarded/create_draft.h"
 #include "aux_bins/spendwatch/guarded/create_structure_draft.h"
 #include "aux_bins/spendwatch/identifiers.h"

@@ -1,7 +1,6 @@
 #include "aux_bins/spendwatch/identifiers.h"
 
-#include <nlohmann/json.hpp>
-
+#include "aux_bins/spendwatch/graph_values.h"
 #include "base/utf8.h"
 
 namespace spendwatch {
@@ -13,12 +12,8 @@ std::string normalize_ad_account_id(std::string_view text) {
 }
 
 std::expected<std::string, std::string> response_id(const nlohmann::json& answer, std::string_view what) {
-  if (answer.is_object()) {
-    auto id = answer.find("id");
-    if (id != answer.end() && id->is_string() && is_identifier(id->get_ref<const std::string&>())) {
-      return id->get<std::string>();
-    }
-  }
+  auto id = text_member(answer, "id");
+  if (id && is_identifier(*id)) return *id;
   return std::unexpected("Meta no devolvió un id válido para " + std::string(what));
 }
 

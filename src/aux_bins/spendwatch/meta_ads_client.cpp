@@ -1,11 +1,9 @@
 #include "aux_bins/spendwatch/meta_ads_client.h"
 
-#include <nlohmann/json.hpp>
-
+#include "aux_bins/spendwatch/graph_values.h"
 #include "base/ascii.h"
-#include "base/json_write.h"
-#include "mcp/secrets.h"
 #include "base/utf8.h"
+#include "mcp/secrets.h"
 #include "platform/form_urlencoded.h"
 #include "platform/graph_api.h"
 
@@ -49,11 +47,11 @@ GraphResult HttpMetaAds::request(std::string_view method, std::string_view path,
   http_request.url = *root_ + std::string(path) + "?" + platform::form_urlencode_pairs(pairs);
   // Texts that echo the token are cleaned where every tool result leaves the
   // process (mcp::scrub_secrets), not here.
-  return platform::graph::worded(platform::graph::exchange(http_, http_request, kNonSuccessJson), failure_text);
+  return platform::graph::worded(exchanged_answer(http_, http_request, kNonSuccessJson), failure_text);
 }
 
 GraphResult extract_data(std::string_view body, std::uint16_t status) {
-  return platform::graph::worded(platform::graph::decode_answer(body, status, kNonSuccessJson), failure_text);
+  return platform::graph::worded(decoded_answer(body, status, kNonSuccessJson), failure_text);
 }
 
 GraphResult fetch_campaign_snapshot(MetaAdsApi& meta, const std::string& campaign_id) {
@@ -62,10 +60,9 @@ GraphResult fetch_campaign_snapshot(MetaAdsApi& meta, const std::string& campaig
 
 GraphResult fetch_insights_period(MetaAdsApi& meta, const std::string& campaign_id, const std::string& since,
                                   const std::string& until, bool daily) {
-  nlohmann::json time_range = {{"since", since}, {"until", until}};
   GraphParams params = {
       {"fields", "date_start,date_stop,spend,impressions,clicks,actions,action_values,conversion_values,purchase_roas"},
-      {"time_range", base::to_compact_json(time_range)},
+      {"time_range", time_range_value({since, until})},
   };
   if (daily) params.emplace_back("time_increment", "1");
   return meta.request("GET", "/" + campaign_id + "/insights", params);
@@ -75,10 +72,9 @@ std::expected<std::string, std::string> account_currency(MetaAdsApi& meta, const
   auto answer = meta.request("GET", "/" + account_id, {{"fields", "currency"}});
   if (!answer) return std::unexpected(answer.error());
   const std::string invalid = "Meta no devolvió una moneda ISO válida para la cuenta";
-  if (!answer->is_object()) return std::unexpected(invalid);
-  auto currency = answer->find("currency");
-  if (currency == answer->end() || !currency->is_string()) return std::unexpected(invalid);
-  std::string code(base::trim_unicode_white_space(currency->get_ref<const std::string&>()));
+  auto currency = text_member(*answer, "currency");
+  if (!currency) return std::unexpected(invalid);
+  std::string code(base::trim_unicode_white_space(*currency));
   if (code.size() != 3) return std::unexpected(invalid);
   for (char& c : code) {
     if (!base::is_ascii_alpha(c)) return std::unexpected(invalid);

@@ -8,8 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "aux_bins/spendwatch/graph_values.h"
 #include "platform/http_client.h"
 
 namespace spendwatch {
@@ -18,10 +17,11 @@ inline constexpr const char* kNotConnected =
     "Meta no está conectado (falta el token de acceso). Conectá Meta Ads/Social desde Halvora primero.";
 
 // Request parameters: ordered name/value text pairs, sent in this order.
-// Structured values (time ranges, targeting, …) are compact JSON text.
+// Structured values (time ranges, targeting, …) are compact JSON text
+// (graph_values.h).
 using GraphParams = std::vector<std::pair<std::string, std::string>>;
 // A Graph answer or a one-line Spanish error text.
-using GraphResult = std::expected<nlohmann::json, std::string>;
+using GraphResult = std::expected<GraphAnswer, std::string>;
 
 // What every report and change asks of Meta; tests put a fake behind it.
 class MetaAdsApi {
@@ -48,7 +48,7 @@ class HttpMetaAds final : public MetaAdsApi {
   platform::HttpClient http_;
 };
 
-// Maps one HTTP answer to a JSON value or an error text: empty bodies, bodies
+// Maps one HTTP answer to a Graph answer or an error text: empty bodies, bodies
 // that are not JSON, Graph error objects (prefixed for 401/403). JSON without
 // an error object is data whatever the status.
 GraphResult extract_data(std::string_view body, std::uint16_t status);

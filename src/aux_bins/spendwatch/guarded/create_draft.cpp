@@ -2,13 +2,10 @@
 
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-
+#include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/guarded/guarded_tool.h"
 #include "aux_bins/spendwatch/guarded/paused_objects.h"
 #include "aux_bins/spendwatch/identifiers.h"
-#include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
 
 namespace spendwatch {

@@ -4,16 +4,12 @@
 // already exist so that the user can find them; nothing is rolled back.
 #include "aux_bins/spendwatch/guarded/create_structure_draft.h"
 
-#include <nlohmann/json.hpp>
-
-
+#include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/guarded/guarded_tool.h"
 #include "aux_bins/spendwatch/guarded/paused_objects.h"
 #include "aux_bins/spendwatch/identifiers.h"
-#include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/input/text_checks.h"
-#include "base/json_write.h"
 
 namespace spendwatch {
 
@@ -75,26 +71,9 @@ std::string format_structure_preview(const StructureDraftInputs& in) {
                        "meta_ads_create_structure_draft");
 }
 
-// {"link_data": …, "page_id": …}; the optional members appear only when given.
-nlohmann::json object_story_spec(const StructureDraftInputs& in) {
-  nlohmann::json link_data = nlohmann::json::object();
-  if (in.call_to_action) {
-    nlohmann::json value = nlohmann::json::object();
-    value["link"] = in.destination_url;
-    nlohmann::json button = nlohmann::json::object();
-    button["type"] = *in.call_to_action;
-    button["value"] = std::move(value);
-    link_data["call_to_action"] = std::move(button);
-  }
-  if (in.description) link_data["description"] = *in.description;
-  link_data["link"] = in.destination_url;
-  link_data["message"] = in.message;
-  if (in.headline) link_data["name"] = *in.headline;
-  if (in.image_url) link_data["picture"] = *in.image_url;
-  nlohmann::json spec = nlohmann::json::object();
-  spec["link_data"] = std::move(link_data);
-  spec["page_id"] = in.page_id;
-  return spec;
+// The link post the creative shows.
+LinkStory link_story(const StructureDraftInputs& in) {
+  return {in.page_id, in.destination_url, in.message, in.headline, in.description, in.image_url, in.call_to_action};
 }
 
 // Walks the chain once; every failure carries the objects created before it.
@@ -116,7 +95,7 @@ class StructureChain {
 
     const GraphParams creative_params = {
         {"name", in_.creative_name},
-        {"object_story_spec", base::to_compact_json(object_story_spec(in_))},
+        {"object_story_spec", link_story_value(link_story(in_))},
     };
     auto creative_id =
         created_id(meta_.request("POST", "/" + in_.account_id + "/adcreatives", creative_params), "creative");

@@ -3,11 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
-
+#include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/guarded/guarded_tool.h"
-#include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/meta_ads_client.h"
 
@@ -32,8 +29,7 @@ std::string format_status_preview(const StatusChange& change, const std::string&
 WriteOutcome set_campaign_status(MetaAdsApi& meta, const std::string& campaign_id, std::string_view target) {
   auto answer = meta.request("POST", "/" + campaign_id, {{"status", std::string(target)}});
   if (!answer) return std::unexpected(answer.error());
-  const nlohmann::json& success = member_or_null(*answer, "success");
-  if (!success.is_boolean() || !success.get<bool>()) {
+  if (!member_is_true(*answer, "success")) {
     return std::unexpected("Meta no confirmó el cambio de estado de la campaña.");
   }
   auto campaign = meta.request("GET", "/" + campaign_id, {{"fields", "id,name,status,effective_status,objective"}});

@@ -1,10 +1,6 @@
 #include "aux_bins/spendwatch/guarded/paused_objects.h"
 
-#include <nlohmann/json.hpp>
-
-
-#include "aux_bins/spendwatch/input/answer_values.h"
-#include "base/json_write.h"
+#include "aux_bins/spendwatch/graph_values.h"
 
 namespace spendwatch {
 
@@ -16,7 +12,7 @@ std::expected<std::string, std::string> create_paused_campaign(MetaAdsApi& meta,
       {"name", name},
       {"objective", objective},
       {"status", "PAUSED"},
-      {"special_ad_categories", base::to_compact_json(nlohmann::json::array_t(categories.begin(), categories.end()))},
+      {"special_ad_categories", text_list_value(categories)},
   };
   if (daily_budget) params.emplace_back("daily_budget", *daily_budget);
   auto answer = meta.request("POST", "/" + account_id + "/campaigns", params);
@@ -26,20 +22,7 @@ std::expected<std::string, std::string> create_paused_campaign(MetaAdsApi& meta,
   return *id;
 }
 
-nlohmann::json targeting_json(const std::vector<std::string>& countries) {
-  nlohmann::json geo_locations = nlohmann::json::object();
-  geo_locations["countries"] = countries;
-  nlohmann::json targeting = nlohmann::json::object();
-  targeting["facebook_positions"] = nlohmann::json::array({"feed"});
-  targeting["geo_locations"] = std::move(geo_locations);
-  targeting["instagram_positions"] = nlohmann::json::array({"stream"});
-  targeting["publisher_platforms"] = nlohmann::json::array({"facebook", "instagram"});
-  return targeting;
-}
-
 GraphResult post_paused_ad_set(MetaAdsApi& meta, const std::string& account_id, const AdSetFields& fields) {
-  nlohmann::json promoted_object = nlohmann::json::object();
-  promoted_object["page_id"] = fields.page_id;
   const GraphParams params = {
       {"name", fields.name},
       {"campaign_id", fields.campaign_id},
@@ -48,20 +31,18 @@ GraphResult post_paused_ad_set(MetaAdsApi& meta, const std::string& account_id, 
       {"optimization_goal", fields.optimization_goal},
       {"bid_strategy", "LOWEST_COST_WITHOUT_CAP"},
       {"status", "PAUSED"},
-      {"targeting", base::to_compact_json(targeting_json(fields.countries))},
-      {"promoted_object", base::to_compact_json(promoted_object)},
+      {"targeting", targeting_value(fields.countries)},
+      {"promoted_object", promoted_page_value(fields.page_id)},
   };
   return meta.request("POST", "/" + account_id + "/adsets", params);
 }
 
 GraphResult post_paused_ad(MetaAdsApi& meta, const std::string& account_id, const std::string& name,
                            const std::string& ad_set_id, const std::string& creative_id) {
-  nlohmann::json creative = nlohmann::json::object();
-  creative["creative_id"] = creative_id;
   const GraphParams params = {
       {"name", name},
       {"adset_id", ad_set_id},
-      {"creative", base::to_compact_json(creative)},
+      {"creative", creative_reference_value(creative_id)},
       {"status", "PAUSED"},
   };
   return meta.request("POST", "/" + account_id + "/ads", params);

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "aux_bins/spendwatch/meta_ads_client.h"
 
 namespace spendwatch {
@@ -35,8 +33,5 @@ GraphResult post_paused_ad_set(MetaAdsApi& meta, const std::string& account_id, 
 // POST /{account}/ads: name, adset_id, creative {"creative_id": …}, status PAUSED.
 GraphResult post_paused_ad(MetaAdsApi& meta, const std::string& account_id, const std::string& name,
                            const std::string& ad_set_id, const std::string& creative_id);
-
-// Feed and stream placements on Facebook and Instagram in the given countries.
-nlohmann::json targeting_json(const std::vector<std::string>& countries);
 
 }  // namespace spendwatch

@@ -5,15 +5,11 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-
+#include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/guarded/guarded_tool.h"
-#include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/input/money.h"
 #include "aux_bins/spendwatch/meta_ads_client.h"
-#include "base/json_read.h"
 
 namespace spendwatch {
 
@@ -23,7 +19,7 @@ std::expected<BudgetUpdate, std::string> budget_update_inputs(const nlohmann::js
   steps.take(update.campaign_id, required_identifier, arguments, "campaign_id")
       .take(update.new_budget, budget_argument, arguments, "daily_budget_minor_units");
   // A present key (null included) must hold a valid budget.
-  if (base::json_member(arguments, "expected_daily_budget_minor_units") != nullptr) {
+  if (has_argument(arguments, "expected_daily_budget_minor_units")) {
     steps.take(update.expected_budget, budget_argument, arguments, "expected_daily_budget_minor_units");
   }
   return steps.result(std::move(update));

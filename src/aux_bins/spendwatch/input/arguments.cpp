@@ -5,9 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-
+#include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/identifiers.h"
-#include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/input/choices.h"
 #include "aux_bins/spendwatch/input/money.h"
 #include "aux_bins/spendwatch/input/text_checks.h"
@@ -26,6 +25,29 @@ void append_once(std::vector<std::string>& list, std::string value) {
 
 }  // namespace
 
+bool has_argument(const nlohmann::json& arguments, std::string_view key) {
+  return base::json_member(arguments, key) != nullptr;
+}
+
+const nlohmann::json* object_argument(const nlohmann::json& arguments, std::string_view key) {
+  const nlohmann::json* value = base::json_member(arguments, key);
+  return value != nullptr && value->is_object() ? value : nullptr;
+}
+
+std::optional<double> number_argument(const nlohmann::json& arguments, std::string_view key) {
+  const nlohmann::json* value = base::json_member(arguments, key);
+  if (value == nullptr || !value->is_number()) return std::nullopt;
+  return value->get<double>();
+}
+
+std::optional<std::int64_t> integer_argument(const nlohmann::json& arguments, std::string_view key) {
+  const nlohmann::json* value = base::json_member(arguments, key);
+  if (value == nullptr || !value->is_number_integer()) return std::nullopt;
+  if (value->is_number_unsigned() && value->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
+    return std::nullopt;  // beyond the signed 64-bit range
+  }
+  return value->get<std::int64_t>();
+}
 
 std::optional<std::string> non_blank_text(const nlohmann::json& arguments, std::string_view key) {
   const nlohmann::json* value = base::json_member(arguments, key);
@@ -76,7 +98,7 @@ OptionalTextResult limited_text(const nlohmann::json& arguments, std::string_vie
 }
 
 TextResult required_limited_text(const nlohmann::json& arguments, std::string_view key, std::size_t max) {
-  if (base::json_member(arguments, key) == nullptr) return std::unexpected(missing(key));
+  if (!has_argument(arguments, key)) return std::unexpected(missing(key));
   auto text = limited_text(arguments, key, max);
   if (!text) return std::unexpected(text.error());
   return **text;
@@ -140,12 +162,8 @@ OptionalTextResult optional_budget(const nlohmann::json& arguments) {
 
 std::int64_t clamped_integer(const nlohmann::json& arguments, std::string_view key, std::int64_t min,
                              std::int64_t max, std::int64_t default_value) {
-  const nlohmann::json* value = base::json_member(arguments, key);
-  if (value == nullptr || !value->is_number_integer()) return default_value;
-  if (value->is_number_unsigned() && value->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) {
-    return default_value;  // beyond the signed 64-bit range
-  }
-  return std::clamp(value->get<std::int64_t>(), min, max);
+  auto value = integer_argument(arguments, key);
+  return value ? std::clamp(*value, min, max) : default_value;
 }
 
 std::int64_t clamp_days(const nlohmann::json& arguments, std::int64_t default_value) {
@@ -153,9 +171,7 @@ std::int64_t clamp_days(const nlohmann::json& arguments, std::int64_t default_va
 }
 
 std::expected<double, std::string> anomaly_threshold(const nlohmann::json& arguments) {
-  const nlohmann::json* value = base::json_member(arguments, "anomaly_threshold_percent");
-  double threshold = 50.0;
-  if (value != nullptr && value->is_number()) threshold = value->get<double>();
+  const double threshold = number_argument(arguments, "anomaly_threshold_percent").value_or(50.0);
   if (!std::isfinite(threshold) || threshold < 10.0 || threshold > 1000.0) {
     return std::unexpected("anomaly_threshold_percent debe estar entre 10 y 1000");
   }
@@ -163,8 +179,7 @@ std::expected<double, std::string> anomaly_threshold(const nlohmann::json& argum
 }
 
 bool confirmation_flag(const nlohmann::json& arguments) {
-  const nlohmann::json* value = base::json_member(arguments, "confirm");
-  return value != nullptr && value->is_boolean() && value->get<bool>();
+  return member_is_true(arguments, "confirm");
 }
 
 TextResult draft_objective(const nlohmann::json& arguments) {

@@ -23,6 +23,14 @@ using TextListResult = std::expected<std::vector<std::string>, std::string>;
 // "Error or nothing", spelled one way throughout: nothing on success, else the error text.
 using Check = std::expected<void, std::string>;
 
+// True when the member is present (null included).
+bool has_argument(const nlohmann::json& arguments, std::string_view key);
+// The member when it is a JSON object, else nullptr.
+const nlohmann::json* object_argument(const nlohmann::json& arguments, std::string_view key);
+// The member's value when it is a JSON number.
+std::optional<double> number_argument(const nlohmann::json& arguments, std::string_view key);
+// The member when it is a JSON integer within signed 64 bits.
+std::optional<std::int64_t> integer_argument(const nlohmann::json& arguments, std::string_view key);
 
 // A string member that is not blank, trimmed; else nothing (absent, null, other types, blank).
 std::optional<std::string> non_blank_text(const nlohmann::json& arguments, std::string_view key);

@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include <nlohmann/json.hpp>
-
 #include "base/ascii.h"
 
 namespace spendwatch {
@@ -26,24 +24,6 @@ std::expected<std::string, std::string> parse_budget(std::string_view text) {
   }
   if (value == 0 || value > kMaxBudgetMinorUnits) return std::unexpected(kOutOfRange);
   return std::to_string(value);
-}
-
-std::optional<std::string> normalized_budget_value(const nlohmann::json& value) {
-  if (value.is_number_unsigned()) {
-    auto n = value.get<std::uint64_t>();
-    if (n >= 1 && n <= kMaxBudgetMinorUnits) return std::to_string(n);
-    return std::nullopt;
-  }
-  if (value.is_number_integer()) {
-    auto n = value.get<std::int64_t>();
-    if (n >= 1 && static_cast<std::uint64_t>(n) <= kMaxBudgetMinorUnits) return std::to_string(n);
-    return std::nullopt;
-  }
-  if (value.is_string()) {
-    auto parsed = parse_budget(value.get_ref<const std::string&>());
-    if (parsed) return *parsed;
-  }
-  return std::nullopt;
 }
 
 std::optional<std::uint32_t> currency_minor_unit_divisor(std::string_view code) {

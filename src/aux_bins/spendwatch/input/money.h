@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 namespace spendwatch {
 
 inline constexpr std::uint64_t kMaxBudgetMinorUnits = 10000000000ULL;
@@ -15,10 +13,6 @@ inline constexpr std::uint64_t kMaxBudgetMinorUnits = 10000000000ULL;
 // Optional "+", ASCII digits (leading zeros allowed), within 1..10000000000;
 // the result has no sign and no leading zeros ("+007" gives "7").
 std::expected<std::string, std::string> parse_budget(std::string_view text);
-
-// A budget read from Meta or the arguments: a JSON integer within range, or
-// text (untrimmed) that parse_budget accepts; nothing otherwise.
-std::optional<std::string> normalized_budget_value(const nlohmann::json& value);
 
 // Minor units per major unit of a currency code: 1, 100, 1000, or nothing.
 std::optional<std::uint32_t> currency_minor_unit_divisor(std::string_view code);

@@ -3,10 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include <nlohmann/json.hpp>
-
-
-#include "aux_bins/spendwatch/input/answer_values.h"
+#include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/reports/common.h"
 
@@ -14,14 +11,13 @@ namespace spendwatch {
 namespace {
 
 // A day whose spend deviates from the mean of the finite spends before it.
-std::optional<std::string> spend_deviation_line(double threshold_percent, const nlohmann::json& rows,
-                                                std::size_t index) {
-  auto spend = numeric_member(rows[index], "spend");
+std::optional<std::string> spend_deviation_line(double threshold_percent, const AnswerRows& rows, std::size_t index) {
+  auto spend = numeric_member(*rows[index], "spend");
   if (!spend) return std::nullopt;
   double sum = 0;
   std::size_t counted = 0;
   for (std::size_t i = 0; i < index; ++i) {
-    auto earlier = numeric_member(rows[i], "spend");
+    auto earlier = numeric_member(*rows[i], "spend");
     if (!earlier || !std::isfinite(*earlier)) continue;  // a day without spend is not a day of zero spend
     sum += *earlier;
     ++counted;
@@ -31,7 +27,7 @@ std::optional<std::string> spend_deviation_line(double threshold_percent, const 
   if (!(average > 0)) return std::nullopt;
   double change = (*spend - average) / average * 100.0;
   if (!(std::fabs(*spend - average) / average * 100.0 >= threshold_percent)) return std::nullopt;
-  return "• " + text_member(rows[index], "date_start").value_or("fecha desconocida") + ": gasto " +
+  return "• " + text_member(*rows[index], "date_start").value_or("fecha desconocida") + ": gasto " +
          two_decimals(*spend) + ", promedio previo " + two_decimals(average) + " (" + signed_two_decimals(change) +
          "%)";
 }
@@ -71,12 +67,12 @@ GraphResult fetch_daily_insights(MetaAdsApi& meta, const CampaignPeriod& period)
 
 std::vector<std::string> anomaly_lines(double threshold_percent, const nlohmann::json& daily_answer,
                                        const std::string& status) {
-  const nlohmann::json& rows = answer_rows(daily_answer);
+  const AnswerRows rows = answer_rows(daily_answer);
   std::vector<std::string> lines;
   for (std::size_t i = 1; i < rows.size(); ++i) {
     if (auto line = spend_deviation_line(threshold_percent, rows, i)) lines.push_back(std::move(*line));
   }
-  if (status == "ACTIVE" && !rows.empty() && delivered_nothing(rows.back())) {
+  if (status == "ACTIVE" && !rows.empty() && delivered_nothing(*rows.back())) {
     lines.emplace_back("• último día: campaña ACTIVE sin impresiones ni gasto reportado");
   }
   return lines;

@@ -2,12 +2,8 @@
 
 #include <cmath>
 
-#include <nlohmann/json.hpp>
-
-
-#include "aux_bins/spendwatch/input/answer_values.h"
+#include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
-#include "base/json_write.h"
 #include "mcp/tool_result.h"
 
 namespace spendwatch {
@@ -47,13 +43,9 @@ DateRange previous_period(const CampaignPeriod& period) {
   return date_range_with_offset_from(period.today, period.days, period.days);
 }
 
-std::string time_range_param(const DateRange& range) {
-  return base::to_compact_json(nlohmann::json{{"since", range.since}, {"until", range.until}});
-}
-
 GraphResult campaign_insights(MetaAdsApi& meta, const CampaignPeriod& period, const char* fields) {
   return meta.request("GET", "/" + period.campaign_id + "/insights",
-                      {{"fields", fields}, {"time_range", time_range_param(period.range)}});
+                      {{"fields", fields}, {"time_range", time_range_value(period.range)}});
 }
 
 mcp::ToolResult read_report(MetaAdsApi& meta, const std::string& path, const char* fields,
@@ -74,12 +66,12 @@ mcp::ToolResult one_call_report(MetaAdsApi& meta, const nlohmann::json& argument
 
 PerformanceMetrics performance_metrics(const nlohmann::json& answer) {
   PerformanceMetrics metrics;
-  for (const auto& row : answer_rows(answer)) {
-    add_finite(metrics.spend, numeric_member(row, "spend"));
-    add_finite(metrics.impressions, numeric_member(row, "impressions"));
-    add_finite(metrics.clicks, numeric_member(row, "clicks"));
-    add_finite(metrics.purchases, action_value(row, "actions"));
-    add_finite(metrics.purchase_value, purchase_value(row));
+  for (const nlohmann::json* row : answer_rows(answer)) {
+    add_finite(metrics.spend, numeric_member(*row, "spend"));
+    add_finite(metrics.impressions, numeric_member(*row, "impressions"));
+    add_finite(metrics.clicks, numeric_member(*row, "clicks"));
+    add_finite(metrics.purchases, action_value(*row, "actions"));
+    add_finite(metrics.purchase_value, purchase_value(*row));
   }
   return metrics;
 }

@@ -41,9 +41,6 @@ std::expected<CampaignPeriod, std::string> campaign_period(const nlohmann::json&
 // same clock reading, so that the two never overlap or leave a gap.
 DateRange previous_period(const CampaignPeriod& period);
 
-// The "time_range" parameter: {"since":…,"until":…} as compact JSON.
-std::string time_range_param(const DateRange& range);
-
 // GET /{campaign}/insights with `fields` over the period.
 GraphResult campaign_insights(MetaAdsApi& meta, const CampaignPeriod& period, const char* fields);
 

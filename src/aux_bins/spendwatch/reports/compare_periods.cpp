@@ -4,10 +4,7 @@
 #include <limits>
 #include <optional>
 
-#include <nlohmann/json.hpp>
-
-
-#include "aux_bins/spendwatch/input/answer_values.h"
+#include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/reports/common.h"
 

@@ -1,18 +1,15 @@
 #include "aux_bins/spendwatch/reports/insights.h"
 
-#include <nlohmann/json.hpp>
-
-
-#include "aux_bins/spendwatch/input/answer_values.h"
+#include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/reports/common.h"
 
 namespace spendwatch {
 
 std::string basic_insights_report(const CampaignPeriod& period, const nlohmann::json& answer) {
   std::string text = "Métricas de la campaña " + period.campaign_id + " — " + last_days_phrase(period) + ":\n";
-  const nlohmann::json& rows = answer_rows(answer);
+  const AnswerRows rows = answer_rows(answer);
   if (rows.empty()) return text + kNoActivity;
-  const nlohmann::json& row = rows.front();
+  const nlohmann::json& row = *rows.front();
   auto value = [&row](const char* key) { return text_member(row, key).value_or("0"); };
   return text + "Gasto: " + value("spend") + "\nImpresiones: " + value("impressions") + "\nClics: " +
          value("clicks") + "\nCTR: " + value("ctr") + "%";

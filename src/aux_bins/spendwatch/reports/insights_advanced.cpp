@@ -1,9 +1,6 @@
 #include "aux_bins/spendwatch/reports/insights_advanced.h"
 
-#include <nlohmann/json.hpp>
-
-
-#include "aux_bins/spendwatch/input/answer_values.h"
+#include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/input/choices.h"
 #include "aux_bins/spendwatch/reports/common.h"
@@ -64,7 +61,7 @@ Report advanced_insights(MetaAdsApi& meta, const nlohmann::json& arguments) {
        "date_start,date_stop,spend,impressions,reach,frequency,clicks,unique_clicks,inline_link_clicks,"
        "outbound_clicks,ctr,cpc,cpm,actions,action_values,conversions,conversion_values,purchase_roas,"
        "cost_per_action_type,website_ctr"},
-      {"time_range", time_range_param(period->range)},
+      {"time_range", time_range_value(period->range)},
       {"level", query->level},
       {"time_increment", query->time_increment},
   };
@@ -81,10 +78,10 @@ std::string format_advanced_insights(const CampaignPeriod& period, const Advance
   std::string text = "Reporte avanzado de " + period.campaign_id + " — " + last_days_phrase(period) +
                      " · nivel: " + query.level + (query.breakdown ? " · desglose: " + *query.breakdown : "") +
                      ":\n";
-  const nlohmann::json& rows = answer_rows(answer);
+  const AnswerRows rows = answer_rows(answer);
   if (rows.empty()) return text + kNoActivity;
   text += "Filas: " + std::to_string(rows.size()) + "\n";
-  for (std::size_t i = 0; i < rows.size(); ++i) text += advanced_row_line(rows[i], i);
+  for (std::size_t i = 0; i < rows.size(); ++i) text += advanced_row_line(*rows[i], i);
   return text;
 }
 

@@ -1,22 +1,19 @@
 #include "aux_bins/spendwatch/reports/list_accounts.h"
 
-#include <nlohmann/json.hpp>
-
-
-#include "aux_bins/spendwatch/input/answer_values.h"
+#include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/reports/common.h"
 
 namespace spendwatch {
 
 std::string accounts_report(const nlohmann::json& answer) {
-  const nlohmann::json& rows = answer_rows(answer);
+  const AnswerRows rows = answer_rows(answer);
   if (rows.empty()) return kNoAdAccounts;
   std::string text = "Cuentas publicitarias de Meta (" + std::to_string(rows.size()) + "):\n";
-  for (const auto& account : rows) {
-    text += "• " + text_member(account, "name").value_or("(sin nombre)") + " — " +
-            text_member(account, "id").value_or("?") + " · estado: " + account_status_label(account) +
-            " · gastado: " + text_member(account, "amount_spent").value_or("0") + " " +
-            text_member(account, "currency").value_or("") + "\n";
+  for (const nlohmann::json* account : rows) {
+    text += "• " + text_member(*account, "name").value_or("(sin nombre)") + " — " +
+            text_member(*account, "id").value_or("?") + " · estado: " + account_status_label(*account) +
+            " · gastado: " + text_member(*account, "amount_spent").value_or("0") + " " +
+            text_member(*account, "currency").value_or("") + "\n";
   }
   return text;
 }

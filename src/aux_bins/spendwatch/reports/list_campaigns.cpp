@@ -2,11 +2,8 @@
 
 #include <cstdint>
 
-#include <nlohmann/json.hpp>
-
-
+#include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/identifiers.h"
-#include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/reports/common.h"
 #include "aux_bins/spendwatch/reports/list_accounts.h"
@@ -43,23 +40,23 @@ Report campaigns_of_one_account(MetaAdsApi& meta, const std::string& given_id, s
 Report campaigns_of_all_accounts(MetaAdsApi& meta, std::int64_t limit) {
   auto accounts = meta.request("GET", "/me/adaccounts", {{"fields", "id,name"}});
   if (!accounts) return std::unexpected(accounts.error());
-  const nlohmann::json& rows = answer_rows(*accounts);
+  const AnswerRows rows = answer_rows(*accounts);
   if (rows.empty()) return kNoAdAccounts;
 
   std::string blocks;
   std::int64_t listed = 0;
-  for (const auto& account : rows) {
-    auto id = text_member(account, "id");
+  for (const nlohmann::json* account : rows) {
+    auto id = text_member(*account, "id");
     if (!id) continue;
     auto segment = platform::PathSegment::encode(*id);
     if (!segment) continue;  // "." or "..": no account to ask
-    const std::string label = text_member(account, "name").value_or(*id);
+    const std::string label = text_member(*account, "name").value_or(*id);
     auto answer = meta.request("GET", listed_account_campaigns_path(*segment), campaign_list_params(limit));
     if (!answer) return std::unexpected(label + ": " + answer.error());
-    const nlohmann::json& campaigns = answer_rows(*answer);
-    if (campaigns.empty()) continue;
+    const std::size_t campaigns = answer_rows(*answer).size();
+    if (campaigns == 0) continue;
     blocks += format_campaigns(label, *answer);
-    listed += static_cast<std::int64_t>(campaigns.size());
+    listed += static_cast<std::int64_t>(campaigns);
     if (listed >= limit) break;
   }
   if (blocks.empty()) return "No hay campañas activas o pausadas en ninguna cuenta.";
@@ -75,16 +72,16 @@ std::string campaign_budget(const nlohmann::json& campaign) {
 }  // namespace
 
 std::string format_campaigns(const std::string& label, const nlohmann::json& answer) {
-  const nlohmann::json& rows = answer_rows(answer);
+  const AnswerRows rows = answer_rows(answer);
   if (rows.empty()) return "No hay campañas activas o pausadas en " + label + ".";
   std::string text = "Campañas en " + label + " (" + std::to_string(rows.size()) + "):\n";
-  for (const auto& campaign : rows) {
-    const std::string status = text_member(campaign, "effective_status")
-                                   .value_or(text_member(campaign, "status").value_or("?"));
-    text += "• " + text_member(campaign, "name").value_or("(sin nombre)") + " — " +
-            text_member(campaign, "id").value_or("?") + " · estado: " + status +
-            " · objetivo: " + text_member(campaign, "objective").value_or("") +
-            " · presupuesto: " + campaign_budget(campaign) + "\n";
+  for (const nlohmann::json* campaign : rows) {
+    const std::string status = text_member(*campaign, "effective_status")
+                                   .value_or(text_member(*campaign, "status").value_or("?"));
+    text += "• " + text_member(*campaign, "name").value_or("(sin nombre)") + " — " +
+            text_member(*campaign, "id").value_or("?") + " · estado: " + status +
+            " · objetivo: " + text_member(*campaign, "objective").value_or("") +
+            " · presupuesto: " + campaign_budget(*campaign) + "\n";
   }
   return text;
 }

@@ -1,31 +1,25 @@
 #include "aux_bins/spendwatch/reports/list_pages.h"
 
-#include <nlohmann/json.hpp>
-
-
-#include "aux_bins/spendwatch/input/answer_values.h"
+#include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/reports/common.h"
-#include "base/json_read.h"
 
 namespace spendwatch {
 namespace {
 
 std::string instagram_part(const nlohmann::json& page) {
-  const nlohmann::json* account = base::json_member(page, "instagram_business_account");
-  if (account == nullptr) return {};
-  auto username = text_member(*account, "username");
+  auto username = text_member(member_or_null(page, "instagram_business_account"), "username");
   return username ? " · Instagram: @" + *username : std::string();
 }
 
 }  // namespace
 
 std::string pages_report(const nlohmann::json& answer) {
-  const nlohmann::json& rows = answer_rows(answer);
+  const AnswerRows rows = answer_rows(answer);
   if (rows.empty()) return "No se encontraron páginas de Facebook disponibles.";
   std::string text = "Páginas de Facebook disponibles (" + std::to_string(rows.size()) + "):\n";
-  for (const auto& page : rows) {
-    text += "• " + text_member(page, "name").value_or("(sin nombre)") + " — " + text_member(page, "id").value_or("?") +
-            instagram_part(page) + "\n";
+  for (const nlohmann::json* page : rows) {
+    text += "• " + text_member(*page, "name").value_or("(sin nombre)") + " — " +
+            text_member(*page, "id").value_or("?") + instagram_part(*page) + "\n";
   }
   return text;
 }

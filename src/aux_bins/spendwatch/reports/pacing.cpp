@@ -2,11 +2,8 @@
 
 #include <cmath>
 
-#include <nlohmann/json.hpp>
-
-
+#include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/identifiers.h"
-#include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/input/money.h"
 #include "aux_bins/spendwatch/reports/anomalies.h"

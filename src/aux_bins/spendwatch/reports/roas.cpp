@@ -1,18 +1,15 @@
 #include "aux_bins/spendwatch/reports/roas.h"
 
-#include <nlohmann/json.hpp>
-
-
-#include "aux_bins/spendwatch/input/answer_values.h"
+#include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/reports/common.h"
 
 namespace spendwatch {
 
 std::string roas_report(const CampaignPeriod& period, const nlohmann::json& answer) {
   const std::string title = "ROAS de " + period.campaign_id + " — " + last_days_phrase(period);
-  const nlohmann::json& rows = answer_rows(answer);
+  const AnswerRows rows = answer_rows(answer);
   if (rows.empty()) return title + ": sin datos.";
-  const nlohmann::json& row = rows.front();
+  const nlohmann::json& row = *rows.front();
   return title + ":\nGasto: " + display_number(row, "spend") +
          "\nValor de compras atribuido: " + two_decimals_or(purchase_value(row), "n/d") +
          "\nROAS: " + roas_text(purchase_roas(row)) +

@@ -1,32 +1,23 @@
 #include "aux_bins/spendwatch/reports/roas_with_sales.h"
 
 #include <cmath>
-#include <limits>
 
-#include <nlohmann/json.hpp>
-
-
+#include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/identifiers.h"
-#include "aux_bins/spendwatch/input/answer_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/input/text_checks.h"
 #include "aux_bins/spendwatch/reports/common.h"
-#include "base/json_read.h"
 #include "base/utf8.h"
+#include "mcp/arguments.h"
 
 namespace spendwatch {
 namespace {
 
 using Checked = std::expected<SalesAttribution, std::string>;
 
-const std::string* string_member(const nlohmann::json& payload, const char* key) {
-  const nlohmann::json* value = base::json_member(payload, key);
-  return value != nullptr && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
-}
-
 // A label of 1 to 100 bytes on one line: it is printed inside the report.
 std::optional<std::string> safe_source(const nlohmann::json& payload) {
-  const std::string* text = string_member(payload, "source");
+  const std::string* text = mcp::string_argument(payload, "source");
   if (text == nullptr) return std::nullopt;
   std::string_view trimmed = base::trim_unicode_white_space(*text);
   if (trimmed.empty() || trimmed.size() > 100) return std::nullopt;
@@ -37,7 +28,7 @@ std::optional<std::string> safe_source(const nlohmann::json& payload) {
 }
 
 std::optional<std::string> iso_currency(const nlohmann::json& payload) {
-  const std::string* text = string_member(payload, "currency");
+  const std::string* text = mcp::string_argument(payload, "currency");
   if (text == nullptr) return std::nullopt;
   std::string code(base::trim_unicode_white_space(*text));
   if (code.size() != 3) return std::nullopt;
@@ -49,18 +40,10 @@ std::optional<std::string> iso_currency(const nlohmann::json& payload) {
 }
 
 std::expected<std::optional<std::int64_t>, std::string> optional_orders(const nlohmann::json& payload) {
-  const nlohmann::json* value = base::json_member(payload, "orders");
-  if (value == nullptr) return std::nullopt;
-  const std::string invalid = "sales_attribution.orders debe ser un entero no negativo";
-  if (value->is_number_unsigned()) {
-    auto orders = value->get<std::uint64_t>();
-    if (orders > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-      return std::unexpected(invalid);
-    }
-    return static_cast<std::int64_t>(orders);
-  }
-  if (value->is_number_integer() && value->get<std::int64_t>() >= 0) return value->get<std::int64_t>();
-  return std::unexpected(invalid);
+  if (!has_argument(payload, "orders")) return std::nullopt;
+  auto orders = integer_argument(payload, "orders");
+  if (!orders || *orders < 0) return std::unexpected("sales_attribution.orders debe ser un entero no negativo");
+  return *orders;
 }
 
 // The account of a campaign, in "act_" form, to learn its currency.
@@ -76,7 +59,7 @@ std::expected<std::string, std::string> campaign_account(MetaAdsApi& meta, const
 Report roas_with_sales(MetaAdsApi& meta, const nlohmann::json& arguments) {
   auto campaign_id = campaign_id_argument(arguments);
   if (!campaign_id) return std::unexpected(campaign_id.error());
-  if (base::json_member(arguments, "sales_attribution") == nullptr) {
+  if (!has_argument(arguments, "sales_attribution")) {
     return std::unexpected("falta el parámetro requerido: sales_attribution");
   }
   auto period = campaign_period(arguments, kDefaultDays);
@@ -96,24 +79,24 @@ Report roas_with_sales(MetaAdsApi& meta, const nlohmann::json& arguments) {
 }  // namespace
 
 Checked sales_attribution(const nlohmann::json& arguments, const std::string& campaign_id, const DateRange& period) {
-  const nlohmann::json* payload = base::json_member(arguments, "sales_attribution");
-  if (payload == nullptr || !payload->is_object()) return std::unexpected("sales_attribution debe ser un objeto");
+  const nlohmann::json* payload = object_argument(arguments, "sales_attribution");
+  if (payload == nullptr) return std::unexpected("sales_attribution debe ser un objeto");
 
   SalesAttribution sales;
   auto source = safe_source(*payload);
   if (!source) return std::unexpected("sales_attribution.source es requerido y debe ser seguro");
   sales.source = std::move(*source);
 
-  const std::string* payload_campaign = string_member(*payload, "campaign_id");
+  const std::string* payload_campaign = mcp::string_argument(*payload, "campaign_id");
   if (payload_campaign == nullptr) return std::unexpected("sales_attribution.campaign_id es requerido");
   if (*payload_campaign != campaign_id || !is_identifier(*payload_campaign)) {
     return std::unexpected("sales_attribution.campaign_id no coincide con la campaña");
   }
   sales.campaign_id = *payload_campaign;
 
-  const std::string* start = string_member(*payload, "period_start");
+  const std::string* start = mcp::string_argument(*payload, "period_start");
   if (start == nullptr) return std::unexpected("sales_attribution.period_start es requerido");
-  const std::string* end = string_member(*payload, "period_end");
+  const std::string* end = mcp::string_argument(*payload, "period_end");
   if (end == nullptr) return std::unexpected("sales_attribution.period_end es requerido");
   if (!valid_iso_date(*start) || !valid_iso_date(*end) || *start != period.since || *end != period.until) {
     return std::unexpected("sales_attribution debe cubrir exactamente el periodo solicitado");
@@ -125,12 +108,11 @@ Checked sales_attribution(const nlohmann::json& arguments, const std::string& ca
   if (!currency) return std::unexpected("sales_attribution.currency debe ser un código ISO 4217");
   sales.currency = std::move(*currency);
 
-  const nlohmann::json* revenue = base::json_member(*payload, "revenue");
-  if (revenue == nullptr || !revenue->is_number() || !(revenue->get<double>() >= 0) ||
-      !std::isfinite(revenue->get<double>())) {
+  auto revenue = number_argument(*payload, "revenue");
+  if (!revenue || !(*revenue >= 0) || !std::isfinite(*revenue)) {
     return std::unexpected("sales_attribution.revenue debe ser un número no negativo");
   }
-  sales.revenue = revenue->get<double>() + 0.0;  // -0 is printed as 0.00
+  sales.revenue = *revenue + 0.0;  // -0 is printed as 0.00
 
   auto orders = optional_orders(*payload);
   if (!orders) return std::unexpected(orders.error());

@@ -1,4 +1,4 @@
-#include "aux_bins/spendwatch/input/answer_values.h"
+#include "aux_bins/spendwatch/graph_values.h"
 
 #include <array>
 #include <cmath>
@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "aux_bins/spendwatch/input/money.h"
 #include "base/json_read.h"
+#include "base/json_write.h"
 
 namespace spendwatch {
 namespace {
@@ -60,16 +63,37 @@ constexpr std::array<std::string_view, 4> kPurchaseActionTypes = {
 
 }  // namespace
 
+GraphAnswer::GraphAnswer(nlohmann::json value) : value_(std::make_shared<const nlohmann::json>(std::move(value))) {}
+
+std::expected<GraphAnswer, platform::graph::Failure> exchanged_answer(platform::HttpClient& http,
+                                                                      const platform::HttpRequest& request,
+                                                                      platform::graph::NonSuccessJson rule) {
+  return platform::graph::exchange(http, request, rule);
+}
+
+std::expected<GraphAnswer, platform::graph::Failure> decoded_answer(std::string_view body, std::uint16_t status,
+                                                                    platform::graph::NonSuccessJson rule) {
+  return platform::graph::decode_answer(body, status, rule);
+}
+
 const nlohmann::json& member_or_null(const nlohmann::json& object, std::string_view key) {
   static const nlohmann::json kNull;
   const nlohmann::json* value = base::json_member(object, key);
   return value == nullptr ? kNull : *value;
 }
 
-const nlohmann::json& answer_rows(const nlohmann::json& answer) {
-  static const nlohmann::json kNoRows = nlohmann::json::array();
+bool member_is_true(const nlohmann::json& object, std::string_view key) {
+  const nlohmann::json* value = base::json_member(object, key);
+  return value != nullptr && value->is_boolean() && value->get<bool>();
+}
+
+AnswerRows answer_rows(const nlohmann::json& answer) {
+  AnswerRows rows;
   const nlohmann::json* data = base::json_member(answer, "data");
-  return data != nullptr && data->is_array() ? *data : kNoRows;
+  if (data == nullptr || !data->is_array()) return rows;
+  rows.reserve(data->size());
+  for (const nlohmann::json& row : *data) rows.push_back(&row);
+  return rows;
 }
 
 std::optional<double> parse_float_text(std::string_view text) {
@@ -196,6 +220,76 @@ std::string account_status_label(const nlohmann::json& account) {
     case 101: return "cerrada";
     default: return "código " + std::to_string(code);
   }
+}
+
+std::optional<std::string> normalized_budget_value(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) {
+    auto n = value.get<std::uint64_t>();
+    if (n >= 1 && n <= kMaxBudgetMinorUnits) return std::to_string(n);
+    return std::nullopt;
+  }
+  if (value.is_number_integer()) {
+    auto n = value.get<std::int64_t>();
+    if (n >= 1 && static_cast<std::uint64_t>(n) <= kMaxBudgetMinorUnits) return std::to_string(n);
+    return std::nullopt;
+  }
+  if (value.is_string()) {
+    auto parsed = parse_budget(value.get_ref<const std::string&>());
+    if (parsed) return *parsed;
+  }
+  return std::nullopt;
+}
+
+std::string time_range_value(const DateRange& range) {
+  return base::to_compact_json(nlohmann::json{{"since", range.since}, {"until", range.until}});
+}
+
+std::string text_list_value(const std::vector<std::string>& texts) {
+  return base::to_compact_json(nlohmann::json::array_t(texts.begin(), texts.end()));
+}
+
+std::string targeting_value(const std::vector<std::string>& countries) {
+  nlohmann::json geo_locations = nlohmann::json::object();
+  geo_locations["countries"] = countries;
+  nlohmann::json targeting = nlohmann::json::object();
+  targeting["facebook_positions"] = nlohmann::json::array({"feed"});
+  targeting["geo_locations"] = std::move(geo_locations);
+  targeting["instagram_positions"] = nlohmann::json::array({"stream"});
+  targeting["publisher_platforms"] = nlohmann::json::array({"facebook", "instagram"});
+  return base::to_compact_json(targeting);
+}
+
+std::string promoted_page_value(const std::string& page_id) {
+  nlohmann::json promoted_object = nlohmann::json::object();
+  promoted_object["page_id"] = page_id;
+  return base::to_compact_json(promoted_object);
+}
+
+std::string creative_reference_value(const std::string& creative_id) {
+  nlohmann::json creative = nlohmann::json::object();
+  creative["creative_id"] = creative_id;
+  return base::to_compact_json(creative);
+}
+
+std::string link_story_value(const LinkStory& story) {
+  nlohmann::json link_data = nlohmann::json::object();
+  if (story.call_to_action) {
+    nlohmann::json value = nlohmann::json::object();
+    value["link"] = story.link;
+    nlohmann::json button = nlohmann::json::object();
+    button["type"] = *story.call_to_action;
+    button["value"] = std::move(value);
+    link_data["call_to_action"] = std::move(button);
+  }
+  if (story.description) link_data["description"] = *story.description;
+  link_data["link"] = story.link;
+  link_data["message"] = story.message;
+  if (story.headline) link_data["name"] = *story.headline;
+  if (story.image_url) link_data["picture"] = *story.image_url;
+  nlohmann::json spec = nlohmann::json::object();
+  spec["link_data"] = std::move(link_data);
+  spec["page_id"] = story.page_id;
+  return base::to_compact_json(spec);
 }
 
 }  // namespace spendwatch
