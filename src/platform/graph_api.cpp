@@ -81,8 +81,9 @@ std::string web_base_url(const char* variable, const char* default_value) {
   return std::string(strip_trailing_slashes(value));
 }
 
-std::expected<nlohmann::json, Failure> decode_answer(std::string_view body, std::uint16_t status,
-                                                     NonSuccessJson rule) {
+Answer::Answer(nlohmann::json value) : value_(std::make_shared<const nlohmann::json>(std::move(value))) {}
+
+std::expected<Answer, Failure> decode_answer(std::string_view body, std::uint16_t status, NonSuccessJson rule) {
   const bool success = status >= 200 && status <= 299;
   if (base::trim_unicode_white_space(body).empty()) {
     if (success) return nlohmann::json(nullptr);
@@ -107,8 +108,7 @@ std::expected<nlohmann::json, Failure> decode_answer(std::string_view body, std:
   return std::move(*parsed);
 }
 
-std::expected<nlohmann::json, Failure> exchange(HttpClient& http, const HttpRequest& request,
-                                                NonSuccessJson rule) {
+std::expected<Answer, Failure> exchange(HttpClient& http, const HttpRequest& request, NonSuccessJson rule) {
   auto response = http.perform(request);
   if (!response) return std::unexpected(failure_of(response.error()));
   long status = response->status;

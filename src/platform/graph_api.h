@@ -4,6 +4,7 @@
 // and how it words a failure for its users, stays with that client.
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,16 +60,27 @@ struct Failure {
 // member but with a status outside 200–299 is data or a failure.
 enum class NonSuccessJson { data, failure };
 
+// A decoded answer. Copies share the value, and holding or passing one needs
+// only the forward declaration of the JSON type; readers take it as the JSON
+// value it holds (it converts to one), and test fakes answer with plain JSON.
+class Answer {
+ public:
+  Answer(nlohmann::json value);
+  const nlohmann::json& value() const { return *value_; }
+  operator const nlohmann::json&() const { return *value_; }
+
+ private:
+  std::shared_ptr<const nlohmann::json> value_;
+};
+
 // Reads one answer: a white-space-only body is JSON null on 2xx; a Graph error
 // object wins over any status (Meta sometimes sends it with 200).
-std::expected<nlohmann::json, Failure> decode_answer(std::string_view body, std::uint16_t status,
-                                                     NonSuccessJson rule);
+std::expected<Answer, Failure> decode_answer(std::string_view body, std::uint16_t status, NonSuccessJson rule);
 
 // One exchange under the shared call policy, its answer decoded: the body is
 // read as UTF-8 with invalid sequences replaced, and a status outside 16 bits
 // counts as 0.
-std::expected<nlohmann::json, Failure> exchange(HttpClient& http, const HttpRequest& request,
-                                                NonSuccessJson rule);
+std::expected<Answer, Failure> exchange(HttpClient& http, const HttpRequest& request, NonSuccessJson rule);
 
 // The words both Meta servers give a failure; their users read Spanish. A
 // client words the kinds its own tools describe differently itself and hands

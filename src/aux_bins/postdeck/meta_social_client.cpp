@@ -1,7 +1,5 @@
 #include "meta_social_client.h"
 
-#include <nlohmann/json.hpp>
-
 #include "mcp/secrets.h"
 #include "media_type.h"
 #include "platform/graph_api.h"
@@ -32,16 +30,7 @@ std::string failure_text(const platform::graph::Failure& failure) {
 // postdeck: JSON without an error object on a status outside 2xx is a failure.
 constexpr auto kNonSuccessJson = platform::graph::NonSuccessJson::failure;
 
-// A decoded answer, its failure worded, as the tools receive it.
-GraphResult answer_of(std::expected<nlohmann::json, platform::graph::Failure> decoded) {
-  if (!decoded) return std::unexpected(failure_text(decoded.error()));
-  return GraphAnswer(std::move(*decoded));
-}
-
 }  // namespace
-
-GraphAnswer::GraphAnswer(nlohmann::json value)
-    : value_(std::make_shared<const nlohmann::json>(std::move(value))) {}
 
 HttpMetaSocial::HttpMetaSocial(std::optional<std::string> user_token)
     : user_token_(std::move(user_token)), root_(platform::graph::versioned_root()) {
@@ -89,11 +78,11 @@ GraphResult HttpMetaSocial::post_file(const std::string& path, const UploadFile&
 // Graph error messages are passed on as they are; one that echoes a token is
 // cleaned where every tool result leaves the process (mcp::scrub_secrets).
 GraphResult HttpMetaSocial::send(const platform::HttpRequest& request) {
-  return answer_of(platform::graph::exchange(http_, request, kNonSuccessJson));
+  return platform::graph::worded(platform::graph::exchange(http_, request, kNonSuccessJson), failure_text);
 }
 
 GraphResult extract_data(std::string_view body, std::uint16_t status) {
-  return answer_of(platform::graph::decode_answer(body, status, kNonSuccessJson));
+  return platform::graph::worded(platform::graph::decode_answer(body, status, kNonSuccessJson), failure_text);
 }
 
 }  // namespace postdeck

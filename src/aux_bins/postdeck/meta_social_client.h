@@ -3,7 +3,6 @@
 // a JSON value or a one-line Spanish error out.
 #include <cstdint>
 #include <expected>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,22 +10,13 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/form_urlencoded.h"
+#include "platform/graph_api.h"
 #include "platform/http_client.h"
 
 namespace postdeck {
 
-// One Graph answer's JSON value. It is held behind a pointer so that the code
-// that passes answers along (the tools, the tests' fakes) needs only the
-// forward declaration of the JSON type; graph_records reads it.
-class GraphAnswer {
- public:
-  explicit GraphAnswer(nlohmann::json value);
-
-  const nlohmann::json& value() const { return *value_; }
-
- private:
-  std::shared_ptr<const nlohmann::json> value_;
-};
+// One Graph answer's JSON value; graph_records reads it.
+using GraphAnswer = platform::graph::Answer;
 
 // A Graph answer or a one-line Spanish error text.
 using GraphResult = std::expected<GraphAnswer, std::string>;

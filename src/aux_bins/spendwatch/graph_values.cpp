@@ -63,19 +63,6 @@ constexpr std::array<std::string_view, 4> kPurchaseActionTypes = {
 
 }  // namespace
 
-GraphAnswer::GraphAnswer(nlohmann::json value) : value_(std::make_shared<const nlohmann::json>(std::move(value))) {}
-
-std::expected<GraphAnswer, platform::graph::Failure> exchanged_answer(platform::HttpClient& http,
-                                                                      const platform::HttpRequest& request,
-                                                                      platform::graph::NonSuccessJson rule) {
-  return platform::graph::exchange(http, request, rule);
-}
-
-std::expected<GraphAnswer, platform::graph::Failure> decoded_answer(std::string_view body, std::uint16_t status,
-                                                                    platform::graph::NonSuccessJson rule) {
-  return platform::graph::decode_answer(body, status, rule);
-}
-
 const nlohmann::json& member_or_null(const nlohmann::json& object, std::string_view key) {
   static const nlohmann::json kNull;
   const nlohmann::json* value = base::json_member(object, key);

@@ -8,7 +8,6 @@
 //    as compact JSON text.
 #include <cstdint>
 #include <expected>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,27 +21,8 @@
 
 namespace spendwatch {
 
-// A decoded Graph answer. It reads as the JSON value it holds (it converts to
-// one), so the readers below take it as they take any value; copies share
-// the value.
-class GraphAnswer {
- public:
-  // Both conversions are implicit on purpose: an answer is made of the decoded
-  // value (test fakes answer with plain JSON) and is read as that value.
-  GraphAnswer(nlohmann::json value);
-  operator const nlohmann::json&() const { return *value_; }
-
- private:
-  std::shared_ptr<const nlohmann::json> value_;
-};
-
-// platform::graph's exchange and decode_answer, the value held as a GraphAnswer;
-// the client words the failures.
-std::expected<GraphAnswer, platform::graph::Failure> exchanged_answer(platform::HttpClient& http,
-                                                                      const platform::HttpRequest& request,
-                                                                      platform::graph::NonSuccessJson rule);
-std::expected<GraphAnswer, platform::graph::Failure> decoded_answer(std::string_view body, std::uint16_t status,
-                                                                    platform::graph::NonSuccessJson rule);
+// A decoded Graph answer, read as the JSON value it holds.
+using GraphAnswer = platform::graph::Answer;
 
 // The member `key` of an object, null when absent (or `object` is no object).
 const nlohmann::json& member_or_null(const nlohmann::json& object, std::string_view key);

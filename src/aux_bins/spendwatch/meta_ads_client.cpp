@@ -47,11 +47,11 @@ GraphResult HttpMetaAds::request(std::string_view method, std::string_view path,
   http_request.url = *root_ + std::string(path) + "?" + platform::form_urlencode_pairs(pairs);
   // Texts that echo the token are cleaned where every tool result leaves the
   // process (mcp::scrub_secrets), not here.
-  return platform::graph::worded(exchanged_answer(http_, http_request, kNonSuccessJson), failure_text);
+  return platform::graph::worded(platform::graph::exchange(http_, http_request, kNonSuccessJson), failure_text);
 }
 
 GraphResult extract_data(std::string_view body, std::uint16_t status) {
-  return platform::graph::worded(decoded_answer(body, status, kNonSuccessJson), failure_text);
+  return platform::graph::worded(platform::graph::decode_answer(body, status, kNonSuccessJson), failure_text);
 }
 
 GraphResult fetch_campaign_snapshot(MetaAdsApi& meta, const std::string& campaign_id) {
