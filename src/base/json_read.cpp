@@ -395,6 +395,10 @@ std::string float_text(double value) {
 
 bool json_is_object(const nlohmann::json& value) { return value.is_object(); }
 
+bool json_is_list(const nlohmann::json& value) { return value.is_array(); }
+
+bool json_is_true(const nlohmann::json& value) { return value.is_boolean() && value.get<bool>(); }
+
 const std::string* json_text(const nlohmann::json& value) {
   return value.is_string() ? &value.get_ref<const std::string&>() : nullptr;
 }

@@ -41,6 +41,9 @@ const nlohmann::json* json_member(const nlohmann::json& value, std::string_view 
 
 // Typed views of a value, for readers that need no more of the JSON type.
 bool json_is_object(const nlohmann::json& value);
+bool json_is_list(const nlohmann::json& value);
+// True only for the JSON value true (not 1, not "true").
+bool json_is_true(const nlohmann::json& value);
 // The text of a string value, else nullptr.
 const std::string* json_text(const nlohmann::json& value);
 // A non-negative integer as the reader stored it (no fraction, no sign).

@@ -1,9 +1,5 @@
 #include "arguments.h"
 
-// The core's readers (mcp/arguments.h) read strings and numbers; whether a
-// member is an array or the value true is read here.
-#include <nlohmann/json.hpp>
-
 #include "base/json_read.h"
 #include "base/utf8.h"
 #include "mcp/arguments.h"
@@ -16,12 +12,12 @@ std::string trimmed(const std::string& text) { return std::string(base::trim_uni
 
 bool has_array(const nlohmann::json& arguments, const char* key) {
   const nlohmann::json* found = base::json_member(arguments, key);
-  return found != nullptr && found->is_array();
+  return found != nullptr && base::json_is_list(*found);
 }
 
 bool is_true(const nlohmann::json& arguments, const char* key) {
   const nlohmann::json* found = base::json_member(arguments, key);
-  return found != nullptr && found->is_boolean() && found->get<bool>();
+  return found != nullptr && base::json_is_true(*found);
 }
 
 std::expected<std::string, std::string> required_str(const nlohmann::json& arguments, const char* key) {

@@ -71,7 +71,7 @@ const nlohmann::json& member_or_null(const nlohmann::json& object, std::string_v
 
 bool member_is_true(const nlohmann::json& object, std::string_view key) {
   const nlohmann::json* value = base::json_member(object, key);
-  return value != nullptr && value->is_boolean() && value->get<bool>();
+  return value != nullptr && base::json_is_true(*value);
 }
 
 AnswerRows answer_rows(const nlohmann::json& answer) {
