@@ -70,6 +70,46 @@ TEST(JsonLineParser, ValuesAndFaults) {
   }
 }
 
+// What the typed views see of parsed values: the kind word, the description
+// that quotes the value, and which values count as text, list, true or a
+// non-negative integer.
+TEST(JsonRead, TypedViewsOfParsedValues) {
+  struct ViewCase {
+    const char* input;
+    const char* kind;
+    const char* description;
+    bool text, list, is_true, is_unsigned;
+  };
+  const ViewCase cases[] = {
+      {"null", "null", "null", false, false, false, false},
+      {"true", "boolean", "boolean `true`", false, false, true, false},
+      {"false", "boolean", "boolean `false`", false, false, false, false},
+      {"5", "integer", "integer `5`", false, false, false, true},
+      {"-5", "integer", "integer `-5`", false, false, false, false},
+      {"1.5", "floating point", "floating point `1.5`", false, false, false, false},
+      {R"("a\n\"")", "string", R"(string "a\n\"")", true, false, false, false},
+      {R"([1,"x"])", "sequence", "sequence", false, true, false, false},
+      {"{}", "map", "map", false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    auto value = base::parse_json(c.input);
+    ASSERT_TRUE(value) << c.input;
+    EXPECT_EQ(base::json_kind(*value), c.kind) << c.input;
+    EXPECT_EQ(base::describe_json_value(*value), c.description) << c.input;
+    EXPECT_EQ(base::json_text(*value) != nullptr, c.text) << c.input;
+    EXPECT_EQ(base::json_is_list(*value), c.list) << c.input;
+    EXPECT_EQ(base::json_is_true(*value), c.is_true) << c.input;
+    EXPECT_EQ(base::json_unsigned(*value).has_value(), c.is_unsigned) << c.input;
+  }
+  auto list = base::parse_json(R"({"a":[1,"x"],"b":"y"})");
+  ASSERT_TRUE(list);
+  auto items = base::json_items(*base::json_member(*list, "a"));
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(*base::json_text(*items[1]), "x");
+  EXPECT_TRUE(base::json_items(*base::json_member(*list, "b")).empty());
+  EXPECT_EQ(base::json_member(*base::json_member(*list, "b"), "a"), nullptr);
+}
+
 TEST(JsonWrite, InvalidUtf8IsReplacedAndControlsEscaped) {
   nlohmann::json value = std::string("a\xFF" "b\x01\x1f\x7f\xC3\xA9");
   EXPECT_EQ(base::to_compact_json(value), "\"a\xEF\xBF\xBD" "b\\u0001\\u001f\x7f\xC3\xA9\"");
