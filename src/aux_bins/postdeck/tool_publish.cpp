@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "arguments.h"
 #include "graph_records.h"
 #include "local_image.h"

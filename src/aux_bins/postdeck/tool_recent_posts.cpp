@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
 
 #include "arguments.h"
 #include "graph_records.h"
