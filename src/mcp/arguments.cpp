@@ -27,4 +27,9 @@ std::optional<std::uint64_t> unsigned_argument(const nlohmann::json& arguments, 
   return value->get<std::uint64_t>();
 }
 
+const nlohmann::json& object_arguments(const nlohmann::json& arguments) {
+  static const nlohmann::json kNoMembers = nlohmann::json::object();
+  return arguments.is_object() ? arguments : kNoMembers;
+}
+
 }  // namespace mcp
