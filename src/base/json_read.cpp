@@ -397,6 +397,11 @@ bool json_is_object(const nlohmann::json& value) { return value.is_object(); }
 
 bool json_is_list(const nlohmann::json& value) { return value.is_array(); }
 
+const nlohmann::json& json_object_or_empty(const nlohmann::json& value) {
+  static const nlohmann::json kNoMembers = nlohmann::json::object();
+  return value.is_object() ? value : kNoMembers;
+}
+
 bool json_is_true(const nlohmann::json& value) { return value.is_boolean() && value.get<bool>(); }
 
 const std::string* json_text(const nlohmann::json& value) {

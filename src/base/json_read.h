@@ -42,6 +42,8 @@ const nlohmann::json* json_member(const nlohmann::json& value, std::string_view 
 // Typed views of a value, for readers that need no more of the JSON type.
 bool json_is_object(const nlohmann::json& value);
 bool json_is_list(const nlohmann::json& value);
+// The value when it is an object, else an empty object.
+const nlohmann::json& json_object_or_empty(const nlohmann::json& value);
 // True only for the JSON value true (not 1, not "true").
 bool json_is_true(const nlohmann::json& value);
 // The text of a string value, else nullptr.

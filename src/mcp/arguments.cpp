@@ -25,4 +25,8 @@ std::optional<std::uint64_t> unsigned_argument(const nlohmann::json& arguments, 
   return base::json_unsigned(*value);
 }
 
+const nlohmann::json& object_arguments(const nlohmann::json& arguments) {
+  return base::json_object_or_empty(arguments);
+}
+
 }  // namespace mcp

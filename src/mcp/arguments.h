@@ -22,4 +22,7 @@ std::vector<std::string> string_elements(const nlohmann::json& arguments, std::s
 // The member when it is a non-negative integer written without fraction or exponent.
 std::optional<std::uint64_t> unsigned_argument(const nlohmann::json& arguments, std::string_view key);
 
+// The arguments when they are a JSON object, else an object without members.
+const nlohmann::json& object_arguments(const nlohmann::json& arguments);
+
 }  // namespace mcp

@@ -3,6 +3,8 @@
 #include <exception>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "mcp/secrets.h"
 #include "mcp/tool_result.h"
 
@@ -35,6 +37,24 @@ json result_json(const ToolResult& result) {
   return answer;
 }
 
+// The JSON Schema that tools/list shows of `schema`.
+json schema_json(const Schema& schema) {
+  json out = {{"type", schema.type}};
+  if (schema.description) out["description"] = *schema.description;
+  if (!schema.allowed.empty()) out["enum"] = schema.allowed;
+  if (schema.minimum) out["minimum"] = *schema.minimum;
+  if (!schema.item_type.empty()) out["items"] = {{"type", schema.item_type}};
+  if (!schema.value_type.empty()) {
+    out["additionalProperties"] = {{"type", schema.value_type}};
+  } else if (schema.type == "object") {
+    json properties = json::object();
+    for (const Property& property : schema.properties) properties[property.name] = schema_json(property.schema);
+    out["properties"] = std::move(properties);
+  }
+  if (!schema.required.empty()) out["required"] = schema.required;
+  return out;
+}
+
 json call_tool_result(const Server& server, const json& message) {
   std::string name;
   json arguments = json::object();
@@ -60,7 +80,8 @@ json call_tool_result(const Server& server, const json& message) {
 json tool_descriptors(const std::vector<Tool>& tools) {
   json descriptors = json::array();
   for (const Tool& tool : tools) {
-    descriptors.push_back({{"description", tool.description}, {"inputSchema", tool.input_schema}, {"name", tool.name}});
+    descriptors.push_back(
+        {{"description", tool.description}, {"inputSchema", schema_json(tool.input_schema)}, {"name", tool.name}});
   }
   return descriptors;
 }

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
+#include "mcp/schema.h"
 #include "mcp/tool_result.h"
 
 namespace mcp {
@@ -17,7 +18,7 @@ inline constexpr const char* kProtocolVersion = "2024-11-05";
 struct Tool {
   std::string name;
   std::string description;
-  nlohmann::json input_schema;
+  Schema input_schema;
   // Receives the call's arguments exactly as sent (an empty object when the
   // call has none); never throws by contract (the loop still turns a stray
   // exception into a text_error).

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "base/json_read.h"
 #include "base/json_write.h"
 #include "mcp/line_reader.h"

@@ -33,18 +33,14 @@ mcp::ToolResult forward_arguments(const std::string& tool, std::string_view rout
   return tool_answer(tool, bridge_post(route, arguments));
 }
 
-json string_property() { return {{"type", "string"}}; }
-
-json string_property(const char* description) { return {{"description", description}, {"type", "string"}}; }
-
-json object_schema(json properties, json required) {
-  return {{"type", "object"}, {"properties", std::move(properties)}, {"required", std::move(required)}};
-}
+using mcp::object;
+using mcp::string_map;
+using mcp::text;
 
 using Runner = mcp::ToolResult (*)(const std::string& tool, std::string_view route, const json& arguments);
 
 // A row whose handler runs `run` against the broker route, naming the tool as the row does.
-mcp::Tool broker_tool(const char* name, const char* description, json input_schema, Runner run,
+mcp::Tool broker_tool(const char* name, const char* description, mcp::Schema input_schema, Runner run,
                       std::string_view route) {
   mcp::Tool tool{name, description, std::move(input_schema), nullptr};
   tool.handler = [name = tool.name, run, route](const json& arguments) { return run(name, route, arguments); };
@@ -59,37 +55,34 @@ std::vector<mcp::Tool> tools() {
                    "List Halvora secret names available to this workspace, including whether each is already "
                    "authorized. Values are never returned. Use this to find the credential needed for the current "
                    "task; if unauthorized, ask the user to approve it in Halvora.",
-                   object_schema({{"terminalId", string_property("Current Halvora workspace id.")}}, {"terminalId"}),
+                   object({{"terminalId", text("Current Halvora workspace id.")}}, {"terminalId"}),
                    list_by_terminal, "/inventory"));
   table.push_back(broker_tool("list_secret_capabilities",
                    "List Halvora secret names authorized for opaque agent use. Returns names, HTTPS origin, auth mode "
                    "and write permission; never values.",
-                   object_schema({{"terminalId",
-                                   string_property("Halvora terminal/workspace id; use __global__ for global secrets.")}},
-                                 {"terminalId"}),
+                   object({{"terminalId", text("Halvora terminal/workspace id; use __global__ for global secrets.")}},
+                          {"terminalId"}),
                    list_by_terminal, "/capabilities"));
   table.push_back(broker_tool("request_secret_authorization",
                    "Create a visible Halvora approval request for a secret that has authorized=false. Call this "
                    "immediately after choosing the needed secret; do not merely tell the user to configure it "
                    "manually.",
-                   object_schema({{"terminalId", string_property()}, {"key", string_property()},
-                                  {"url", string_property()}, {"method", string_property()}},
-                                 {"terminalId", "key", "url", "method"}),
+                   object({{"terminalId", text()}, {"key", text()}, {"url", text()}, {"method", text()}},
+                          {"terminalId", "key", "url", "method"}),
                    forward_arguments, "/approval-request"));
   table.push_back(broker_tool(
       "request_with_secret",
        "Ask Halvora to perform one HTTP request to the secret's authorized HTTPS origin with auth injected "
        "internally. The secret is never returned to the MCP client.",
-       object_schema(
-           {{"terminalId", string_property()},
-            {"key", string_property("Secret name from list_secret_capabilities.")},
-            {"url", string_property("Full HTTPS URL under the authorized origin.")},
-            {"method", string_property("HTTP method. GET/HEAD are read; mutating methods require allowWrite.")},
-            {"headers", {{"type", "object"}, {"additionalProperties", {{"type", "string"}}}}},
-            {"body", string_property(
-                         "Request body. To include another Halvora secret value without ever seeing it, write "
-                         "{{halvora.secret:KEY}} where the value goes; that secret needs its own send permission for "
-                         "this same origin.")}},
+       object(
+           {{"terminalId", text()},
+            {"key", text("Secret name from list_secret_capabilities.")},
+            {"url", text("Full HTTPS URL under the authorized origin.")},
+            {"method", text("HTTP method. GET/HEAD are read; mutating methods require allowWrite.")},
+            {"headers", string_map()},
+            {"body", text("Request body. To include another Halvora secret value without ever seeing it, write "
+                          "{{halvora.secret:KEY}} where the value goes; that secret needs its own send permission "
+                          "for this same origin.")}},
            {"terminalId", "key", "url", "method"}),
        forward_arguments, "/request"));
   return table;
