@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_read.h"
+#include "base/json_write.h"
 #include "mcp/secrets.h"
 #include "mcp/tool_result.h"
 
@@ -15,6 +17,12 @@ using nlohmann::json;
 
 // The project's version (project(VERSION) in the top CMakeLists.txt).
 constexpr const char* kServerVersion = HALVORA_VERSION;
+
+json parse_error_response(const base::JsonParseError& error) {
+  return {{"error", {{"code", -32700}, {"message", "parse error: " + error.describe()}}},
+          {"id", nullptr},
+          {"jsonrpc", "2.0"}};
+}
 
 json method_not_found(const json& id, const std::string& method) {
   return {{"error", {{"code", -32601}, {"message", "method not found: " + method}}},
@@ -116,6 +124,14 @@ std::optional<json> handle_request(const Server& server, const json& message) {
     return method_not_found(id, method);
   }
   return json{{"id", id}, {"jsonrpc", "2.0"}, {"result", std::move(result)}};
+}
+
+std::optional<LineAnswer> answer_line(const Server& server, std::string_view line) {
+  auto message = base::parse_json_text(line);
+  if (!message) return LineAnswer{base::to_compact_json(parse_error_response(message.error())), true};
+  auto response = handle_request(server, *message);
+  if (!response) return std::nullopt;
+  return LineAnswer{base::to_compact_json(*response), false};
 }
 
 }  // namespace mcp

@@ -2,6 +2,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -41,5 +42,15 @@ ToolResult call_tool(const Server& server, const std::string& name, const nlohma
 
 // The response for one parsed message, or nothing for a notification.
 std::optional<nlohmann::json> handle_request(const Server& server, const nlohmann::json& message);
+
+// What the loop writes for one request line, without the line break.
+struct LineAnswer {
+  std::string text;
+  bool parse_error = false;  // the -32700 answer to a line that is not one JSON value
+};
+
+// Answers one non-blank line of valid UTF-8: the parse-error answer, the
+// response as compact JSON, or nothing for a notification.
+std::optional<LineAnswer> answer_line(const Server& server, std::string_view line);
 
 }  // namespace mcp

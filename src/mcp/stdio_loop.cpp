@@ -7,10 +7,6 @@
 
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
-#include "base/json_read.h"
-#include "base/json_write.h"
 #include "mcp/line_reader.h"
 #include "base/utf8.h"
 
@@ -31,12 +27,6 @@ bool write_all(int fd, std::string_view bytes) {
 
 bool is_blank(std::string_view line) { return base::trim_unicode_white_space(line).empty(); }
 
-nlohmann::json parse_error_response(const base::JsonParseError& error) {
-  return {{"error", {{"code", -32700}, {"message", "parse error: " + error.describe()}}},
-          {"id", nullptr},
-          {"jsonrpc", "2.0"}};
-}
-
 }  // namespace
 
 void ignore_broken_pipe() { std::signal(SIGPIPE, SIG_IGN); }
@@ -46,16 +36,12 @@ void serve_fds(const Server& server, int in_fd, int out_fd) {
   while (auto line = reader.next_line()) {
     if (!base::is_valid_utf8(*line)) return;  // undecodable input ends the session
     if (is_blank(*line)) continue;
-    auto message = base::parse_json_text(*line);
-    if (!message) {
-      // Write failures here are ignored; the next response write decides.
-      (void)write_all(out_fd, base::to_compact_json(parse_error_response(message.error())) + "\n");
-      continue;
-    }
-    auto response = handle_request(server, *message);
-    if (!response) continue;
+    auto answer = answer_line(server, *line);
+    if (!answer) continue;
     // One write per line: no user-space buffering, so nothing is left to flush.
-    if (!write_all(out_fd, base::to_compact_json(*response) + "\n")) return;
+    // A failed write of a parse-error answer is ignored; the next response
+    // write decides whether the session goes on.
+    if (!write_all(out_fd, answer->text + "\n") && !answer->parse_error) return;
   }
 }
 
