@@ -135,4 +135,23 @@ std::string shared_failure_text(const Failure& failure) {
   return message;
 }
 
+std::expected<Answer, std::string> AnswerPolicy::decode(std::string_view body, std::uint16_t status) const {
+  return worded(decode_answer(body, status, rule), words);
+}
+
+// Default client settings: TLS verification on, no time-outs, the usual
+// proxy variables honoured; no redirects (the shared client's policy).
+Client::Client(std::optional<std::string> token, const char* not_connected, AnswerPolicy policy)
+    : token_(std::move(token)), root_(versioned_root()), not_connected_(not_connected), policy_(policy) {}
+
+std::expected<Client::Endpoint, std::string> Client::endpoint() const {
+  if (!token_) return std::unexpected(std::string(not_connected_));
+  if (!root_) return std::unexpected(std::string(kBaseUrlRefused));
+  return Endpoint{*root_, *token_};
+}
+
+std::expected<Answer, std::string> Client::send(const HttpRequest& request) {
+  return worded(exchange(http_, request, policy_.rule), policy_.words);
+}
+
 }  // namespace platform::graph

@@ -101,4 +101,52 @@ std::expected<Value, std::string> worded(std::expected<Value, Failure> answer, W
   return std::move(*answer);
 }
 
+// How one server reads Meta's answers: its NonSuccessJson rule and its own
+// words for a failure (the shared words, save for the kinds it tells apart).
+struct AnswerPolicy {
+  NonSuccessJson rule;
+  std::string (*words)(const Failure&);
+
+  // One answer read under this policy, a failure in the server's words.
+  std::expected<Answer, std::string> decode(std::string_view body, std::uint16_t status) const;
+};
+
+// What both Meta clients hold: the user token read at start-up (it never
+// changes afterwards), the versioned root, one HTTP client and the server's
+// answer policy. Each client builds its own requests from endpoint() and sends
+// them here. This layer knows no secrets: the client that hands the token in
+// remembers it as one.
+class Client {
+ public:
+  // `not_connected`: the server's text for a call made without a token.
+  Client(std::optional<std::string> token, const char* not_connected, AnswerPolicy policy);
+
+  const std::optional<std::string>& token() const { return token_; }
+
+  // What a request is built from: the base URL with the API version (no
+  // trailing "/") and the user token.
+  struct Endpoint {
+    const std::string& root;
+    const std::string& token;
+  };
+  // The endpoint, or why no call can be made: the not-connected text when
+  // there is no token, else kBaseUrlRefused when the base URL was refused.
+  std::expected<Endpoint, std::string> endpoint() const;
+
+  // One exchange under the shared call policy, read under the server's policy.
+  // Texts that echo a token are cleaned where every tool result leaves the
+  // process, not here.
+  std::expected<Answer, std::string> send(const HttpRequest& request);
+  std::expected<Answer, std::string> decode(std::string_view body, std::uint16_t status) const {
+    return policy_.decode(body, status);
+  }
+
+ private:
+  std::optional<std::string> token_;
+  std::optional<std::string> root_;  // nothing when the base URL setting is refused
+  const char* not_connected_;
+  AnswerPolicy policy_;
+  HttpClient http_;
+};
+
 }  // namespace platform::graph

@@ -246,4 +246,35 @@ TEST(GraphBaseUrl, OnlyHttpsOrLoopbackHttp) {
   }
 }
 
+std::string test_words(const platform::graph::Failure& failure) {
+  return "words " + std::to_string(static_cast<int>(failure.kind)) + " " + std::to_string(failure.status);
+}
+
+// The shell both Meta clients share: no token is told before a refused base
+// URL, and answers are read under the rule and in the words handed in.
+TEST(GraphClient, CheckedEndpointAndPolicy) {
+  using platform::graph::AnswerPolicy;
+  using platform::graph::Client;
+  using platform::graph::NonSuccessJson;
+  const AnswerPolicy as_data{NonSuccessJson::data, test_words};
+  {
+    ScopedEnv base("HALVORA_GRAPH_API_BASE_URL", "http://example.com");
+    EXPECT_EQ(Client(std::nullopt, "not connected", as_data).endpoint().error(), "not connected");
+    EXPECT_EQ(Client("T", "not connected", as_data).endpoint().error(), platform::graph::kBaseUrlRefused);
+  }
+  ScopedEnv base("HALVORA_GRAPH_API_BASE_URL", "http://127.0.0.1:9/");
+  Client client("T", "not connected", as_data);
+  auto endpoint = client.endpoint();
+  ASSERT_TRUE(endpoint.has_value()) << endpoint.error();
+  EXPECT_EQ(endpoint->root, "http://127.0.0.1:9/v21.0");
+  EXPECT_EQ(endpoint->token, "T");
+
+  auto data = client.decode(R"({"a":1})", 500);
+  ASSERT_TRUE(data.has_value()) << data.error();
+  EXPECT_EQ(data->value().dump(), R"({"a":1})");
+  const AnswerPolicy as_failure{NonSuccessJson::failure, test_words};
+  const std::string http_status = std::to_string(static_cast<int>(platform::graph::FailureKind::http_status));
+  EXPECT_EQ(as_failure.decode(R"({"a":1})", 500).error(), "words " + http_status + " 500");
+}
+
 }  // namespace

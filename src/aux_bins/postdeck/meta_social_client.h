@@ -11,7 +11,6 @@
 
 #include "platform/form_urlencoded.h"
 #include "platform/graph_api.h"
-#include "platform/http_client.h"
 
 namespace postdeck {
 
@@ -54,13 +53,7 @@ class HttpMetaSocial final : public MetaSocialApi {
   GraphResult post_file(const std::string& path, const UploadFile& file, const Params& fields) override;
 
  private:
-  // The versioned root and the path, or the reason no call can be made.
-  std::expected<std::string, std::string> endpoint(const std::string& path) const;
-  GraphResult send(const platform::HttpRequest& request);
-
-  std::optional<std::string> user_token_;
-  std::optional<std::string> root_;  // the base URL and API version; nothing when the base URL setting is refused
-  platform::HttpClient http_;
+  platform::graph::Client graph_;
 };
 
 // Turns a Graph answer into its JSON value or a one-line Spanish error.

@@ -6,13 +6,12 @@
 #include "mcp/secrets.h"
 #include "platform/form_urlencoded.h"
 #include "platform/graph_api.h"
+#include "platform/http_client.h"
 
 namespace spendwatch {
 namespace {
 
 using platform::graph::FailureKind;
-
-using platform::graph::kBaseUrlRefused;
 
 // How a failed exchange reads for spendwatch's users: the shared words, but a
 // body that breaks off is told by the HTTP client's description alone.
@@ -23,36 +22,31 @@ std::string failure_text(const platform::graph::Failure& failure) {
   return platform::graph::shared_failure_text(failure);
 }
 
-// spendwatch: JSON without an error object is data, whatever the status.
-constexpr auto kNonSuccessJson = platform::graph::NonSuccessJson::data;
+// Where spendwatch parts from postdeck: JSON without an error object is data,
+// whatever the status.
+constexpr platform::graph::AnswerPolicy kAnswers{platform::graph::NonSuccessJson::data, failure_text};
 
 }  // namespace
 
-// Default client settings: TLS verification on, no time-outs, the usual
-// proxy variables honoured; no redirects (the shared client's policy).
-HttpMetaAds::HttpMetaAds(std::optional<std::string> token)
-    : token_(std::move(token)), root_(platform::graph::versioned_root()) {
-  if (token_) mcp::remember_secret(*token_);
+HttpMetaAds::HttpMetaAds(std::optional<std::string> token) : graph_(std::move(token), kNotConnected, kAnswers) {
+  if (graph_.token()) mcp::remember_secret(*graph_.token());
 }
 
 GraphResult HttpMetaAds::request(std::string_view method, std::string_view path, const GraphParams& params) {
-  if (!token_) return std::unexpected(std::string(kNotConnected));
-  if (!root_) return std::unexpected(std::string(kBaseUrlRefused));
+  auto endpoint = graph_.endpoint();
+  if (!endpoint) return std::unexpected(endpoint.error());
 
+  // spendwatch always sends the user token, as the last query pair.
   platform::QueryPairs pairs(params.begin(), params.end());
-  pairs.emplace_back("access_token", *token_);
+  pairs.emplace_back("access_token", endpoint->token);
 
   platform::HttpRequest http_request;
   http_request.method = std::string(method);
-  http_request.url = *root_ + std::string(path) + "?" + platform::form_urlencode_pairs(pairs);
-  // Texts that echo the token are cleaned where every tool result leaves the
-  // process (mcp::scrub_secrets), not here.
-  return platform::graph::worded(platform::graph::exchange(http_, http_request, kNonSuccessJson), failure_text);
+  http_request.url = endpoint->root + std::string(path) + "?" + platform::form_urlencode_pairs(pairs);
+  return graph_.send(http_request);
 }
 
-GraphResult extract_data(std::string_view body, std::uint16_t status) {
-  return platform::graph::worded(platform::graph::decode_answer(body, status, kNonSuccessJson), failure_text);
-}
+GraphResult extract_data(std::string_view body, std::uint16_t status) { return kAnswers.decode(body, status); }
 
 GraphResult fetch_campaign_snapshot(MetaAdsApi& meta, const std::string& campaign_id) {
   return meta.request("GET", "/" + campaign_id, {{"fields", "id,name,status,effective_status,daily_budget,account_id"}});

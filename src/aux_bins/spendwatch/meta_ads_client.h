@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "aux_bins/spendwatch/graph_values.h"
-#include "platform/http_client.h"
+#include "platform/graph_api.h"
 
 namespace spendwatch {
 
@@ -43,9 +43,7 @@ class HttpMetaAds final : public MetaAdsApi {
   GraphResult request(std::string_view method, std::string_view path, const GraphParams& params) override;
 
  private:
-  std::optional<std::string> token_;
-  std::optional<std::string> root_;  // the base URL and API version; nothing when the base URL setting is refused
-  platform::HttpClient http_;
+  platform::graph::Client graph_;
 };
 
 // Maps one HTTP answer to a Graph answer or an error text: empty bodies, bodies
