@@ -6,15 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include "aux_bins/spendwatch/reports/anomalies.h"
+#include "aux_bins/spendwatch/reports/campaign_totals.h"
 #include "aux_bins/spendwatch/reports/common.h"
 #include "aux_bins/spendwatch/reports/compare_periods.h"
-#include "aux_bins/spendwatch/reports/insights.h"
 #include "aux_bins/spendwatch/reports/insights_advanced.h"
 #include "aux_bins/spendwatch/reports/list_accounts.h"
 #include "aux_bins/spendwatch/reports/list_campaigns.h"
 #include "aux_bins/spendwatch/reports/list_pages.h"
 #include "aux_bins/spendwatch/reports/pacing.h"
-#include "aux_bins/spendwatch/reports/roas.h"
 #include "aux_bins/spendwatch/reports/roas_with_sales.h"
 
 namespace spendwatch {

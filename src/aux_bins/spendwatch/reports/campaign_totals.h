@@ -1,5 +1,6 @@
 #pragma once
-// meta_ads_insights: spend, impressions, clicks and CTR of one campaign.
+// meta_ads_insights and meta_ads_roas: one campaign's totals over a period,
+// one insights call each, read from the first row.
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -13,7 +14,10 @@ struct CampaignPeriod;
 
 // Spend, impressions, clicks and CTR of the first row, as Meta's texts.
 std::string basic_insights_report(const CampaignPeriod& period, const nlohmann::json& answer);
-
 mcp::ToolResult meta_ads_insights(MetaAdsApi& meta, const nlohmann::json& arguments);
+
+// Purchase value and ROAS of the first row, never estimated.
+std::string roas_report(const CampaignPeriod& period, const nlohmann::json& answer);
+mcp::ToolResult meta_ads_roas(MetaAdsApi& meta, const nlohmann::json& arguments);
 
 }  // namespace spendwatch
