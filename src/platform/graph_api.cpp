@@ -135,6 +135,17 @@ std::string shared_failure_text(const Failure& failure) {
   return message;
 }
 
+namespace {
+
+// An answer with its failure put into the server's own words.
+std::expected<Answer, std::string> worded(std::expected<Answer, Failure> answer,
+                                          std::string (*words)(const Failure&)) {
+  if (!answer) return std::unexpected(words(answer.error()));
+  return std::move(*answer);
+}
+
+}  // namespace
+
 std::expected<Answer, std::string> AnswerPolicy::decode(std::string_view body, std::uint16_t status) const {
   return worded(decode_answer(body, status, rule), words);
 }

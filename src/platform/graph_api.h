@@ -94,13 +94,6 @@ inline constexpr const char* kBaseUrlRefused =
     "HALVORA_GRAPH_API_BASE_URL no es válida: debe ser una URL https:// (o http:// hacia 127.0.0.1, "
     "localhost o [::1])";
 
-// An answer with its failure put into a client's own words.
-template <class Value, class Words>
-std::expected<Value, std::string> worded(std::expected<Value, Failure> answer, Words&& words) {
-  if (!answer) return std::unexpected(words(answer.error()));
-  return std::move(*answer);
-}
-
 // How one server reads Meta's answers: its NonSuccessJson rule and its own
 // words for a failure (the shared words, save for the kinds it tells apart).
 struct AnswerPolicy {
@@ -137,9 +130,6 @@ class Client {
   // Texts that echo a token are cleaned where every tool result leaves the
   // process, not here.
   std::expected<Answer, std::string> send(const HttpRequest& request);
-  std::expected<Answer, std::string> decode(std::string_view body, std::uint16_t status) const {
-    return policy_.decode(body, status);
-  }
 
  private:
   std::optional<std::string> token_;

@@ -269,7 +269,7 @@ TEST(GraphClient, CheckedEndpointAndPolicy) {
   EXPECT_EQ(endpoint->root, "http://127.0.0.1:9/v21.0");
   EXPECT_EQ(endpoint->token, "T");
 
-  auto data = client.decode(R"({"a":1})", 500);
+  auto data = as_data.decode(R"({"a":1})", 500);
   ASSERT_TRUE(data.has_value()) << data.error();
   EXPECT_EQ(data->value().dump(), R"({"a":1})");
   const AnswerPolicy as_failure{NonSuccessJson::failure, test_words};
