@@ -11,22 +11,16 @@
 #include <nlohmann/json.hpp>
 
 #include "aux_bins/spendwatch/input/money.h"
+#include "base/ascii.h"
 #include "base/json_read.h"
 #include "base/json_write.h"
 
 namespace spendwatch {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
+// `lower` is given in lower case.
 bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
+  return text.size() == lower.size() && base::starts_with_ignoring_ascii_case(text, lower);
 }
 
 // Digits with at most one point and at least one digit, then an optional
@@ -34,17 +28,17 @@ bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) {
 bool is_decimal_syntax(std::string_view text) {
   std::size_t i = 0;
   std::size_t digits = 0;
-  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+  while (i < text.size() && base::is_ascii_digit(text[i])) ++i, ++digits;
   if (i < text.size() && text[i] == '.') {
     ++i;
-    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+    while (i < text.size() && base::is_ascii_digit(text[i])) ++i, ++digits;
   }
   if (digits == 0) return false;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     std::size_t exponent_digits = 0;
-    while (i < text.size() && is_digit(text[i])) ++i, ++exponent_digits;
+    while (i < text.size() && base::is_ascii_digit(text[i])) ++i, ++exponent_digits;
     if (exponent_digits == 0) return false;
   }
   return i == text.size();
@@ -75,12 +69,8 @@ bool member_is_true(const nlohmann::json& object, std::string_view key) {
 }
 
 AnswerRows answer_rows(const nlohmann::json& answer) {
-  AnswerRows rows;
   const nlohmann::json* data = base::json_member(answer, "data");
-  if (data == nullptr || !data->is_array()) return rows;
-  rows.reserve(data->size());
-  for (const nlohmann::json& row : *data) rows.push_back(&row);
-  return rows;
+  return data == nullptr ? AnswerRows{} : base::json_items(*data);
 }
 
 std::optional<double> parse_float_text(std::string_view text) {
@@ -117,8 +107,9 @@ std::optional<double> numeric_member(const nlohmann::json& object, std::string_v
 
 std::optional<std::string> text_member(const nlohmann::json& object, std::string_view key) {
   const nlohmann::json* value = base::json_member(object, key);
-  if (value == nullptr || !value->is_string()) return std::nullopt;
-  return value->get<std::string>();
+  const std::string* text = value == nullptr ? nullptr : base::json_text(*value);
+  if (text == nullptr) return std::nullopt;
+  return *text;
 }
 
 // glibc's %.2f rounds the exact binary value to nearest with ties to even.
