@@ -66,7 +66,6 @@ enum class NonSuccessJson { data, failure };
 class Answer {
  public:
   Answer(nlohmann::json value);
-  const nlohmann::json& value() const { return *value_; }
   operator const nlohmann::json&() const { return *value_; }
 
  private:

@@ -271,7 +271,7 @@ TEST(GraphClient, CheckedEndpointAndPolicy) {
 
   auto data = as_data.decode(R"({"a":1})", 500);
   ASSERT_TRUE(data.has_value()) << data.error();
-  EXPECT_EQ(data->value().dump(), R"({"a":1})");
+  EXPECT_EQ(base::to_compact_json(*data), R"({"a":1})");
   const AnswerPolicy as_failure{NonSuccessJson::failure, test_words};
   const std::string http_status = std::to_string(static_cast<int>(platform::graph::FailureKind::http_status));
   EXPECT_EQ(as_failure.decode(R"({"a":1})", 500).error(), "words " + http_status + " 500");

@@ -40,7 +40,7 @@ TEST(PostdeckExtractData, StatusAndBodyRules) {
   };
   for (const auto& c : cases) {
     auto result = postdeck::extract_data(c.body, c.status);
-    std::string got = result ? base::to_compact_json(result->value()) : "error: " + result.error();
+    std::string got = result ? base::to_compact_json(*result) : "error: " + result.error();
     EXPECT_EQ(got, c.expected) << c.body << " / " << c.status;
   }
 }

@@ -29,8 +29,8 @@ std::expected<std::vector<Target>, std::string> list_targets(MetaSocialApi& grap
   auto answer = graph.request(HttpMethod::Get, "/me/accounts",
                               {{"fields", "id,name,access_token,instagram_business_account{id,username}"}});
   if (!answer) return std::unexpected(answer.error());
-  remember_page_tokens(answer->value());
-  auto accounts = decode_accounts_response(answer->value());
+  remember_page_tokens(*answer);
+  auto accounts = decode_accounts_response(*answer);
   if (!accounts) return std::unexpected("respuesta inesperada al listar cuentas de Meta: " + accounts.error());
 
   std::vector<Target> targets;

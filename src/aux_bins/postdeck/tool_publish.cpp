@@ -24,7 +24,7 @@ GraphResult publish_to_instagram(MetaSocialApi& graph, const PendingPost& post, 
                                  {{"image_url", post.image_url}, {"caption", post.caption},
                                   {"access_token", target.page_access_token}});
   if (!container) return container;
-  auto container_id = created_object_id(container->value());
+  auto container_id = created_object_id(*container);
   if (!container_id) return std::unexpected(std::string("Meta no devolvió el id del contenedor de Instagram"));
   auto publish_path = target_path(target, "/media_publish");
   if (!publish_path) return std::unexpected(publish_path.error());
@@ -63,7 +63,7 @@ std::string permalink_of(MetaSocialApi& graph, const Target& target, const std::
                             {"access_token", target.page_access_token}});
   }
   if (answer) {
-    if (auto links = decode_permalink_response(answer->value())) {
+    if (auto links = decode_permalink_response(*answer)) {
       const auto& link = instagram ? links->permalink : links->permalink_url;
       if (link) return *link;
     }
@@ -78,7 +78,7 @@ PublishOutcome publish_to(MetaSocialApi& graph, const PendingPost& post, const T
   auto answer = target.platform == Platform::Instagram ? publish_to_instagram(graph, post, target)
                                                        : publish_to_facebook(graph, post, target);
   if (!answer) return std::unexpected(answer.error());
-  auto ids = decode_post_id_response(answer->value());
+  auto ids = decode_post_id_response(*answer);
   if (!ids) return std::unexpected("respuesta inesperada al publicar en Meta: " + ids.error());
   const std::optional<std::string>& published_id = ids->post_id ? ids->post_id : ids->id;
   if (!published_id) return std::unexpected(std::string("Meta no devolvió el id de la publicación"));

@@ -58,14 +58,14 @@ std::expected<void, std::string> read_target_posts(MetaSocialApi& graph, const T
                                {"access_token", target.page_access_token}});
   if (!answer) return std::unexpected(answer.error());
   if (facebook) {
-    auto page = decode_facebook_posts_response(answer->value());
+    auto page = decode_facebook_posts_response(*answer);
     if (!page) return std::unexpected("respuesta inesperada de publicaciones de Facebook: " + page.error());
     for (const FacebookPost& post : page->data) {
       posts.push_back(recent_post(target, post.created_time.value_or(kUnknownDate), post.message.value_or(kNoText),
                                   post.permalink_url.value_or("id " + post.id)));
     }
   } else {
-    auto media = decode_instagram_media_response(answer->value());
+    auto media = decode_instagram_media_response(*answer);
     if (!media) return std::unexpected("respuesta inesperada de publicaciones de Instagram: " + media.error());
     for (const InstagramMedia& item : media->data) {
       posts.push_back(recent_post(target, item.timestamp.value_or(kUnknownDate), item.caption.value_or(kNoText),
