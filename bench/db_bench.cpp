@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
   if (mode == "open" && argc == 4) return open_existing(argv[2], std::atoi(argv[3]));
   if (mode == "raw-search" && argc == 6) return raw_search(argv[2], argv[3], std::atoi(argv[4]), argv[5]);
   if (mode == "long-query" && argc >= 5) return long_query(argv[2], argv[3], argv + 4, argc - 4);
-  std::fprintf(stderr, "usage: db_bench create <dir> <runs> | open <file> <runs> | "
-                       "raw-search <file> <project> <limit> <queries> | long-query <file> <project> <words>...\n");
+  std::fprintf(stderr,
+               "usage: db_bench create <dir> <runs> | open <file> <runs> | "
+               "raw-search <file> <project> <limit> <queries> | long-query <file> <project> <words>...\n");
   return 2;
 }

@@ -1,9 +1,9 @@
 #include "base/json_read.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -31,8 +31,10 @@ class Reader {
 
   std::expected<json, JsonParseError> parse_document() {
     auto value = parse_value();
-    if (value && skip_ws()) (void)fail_peek("trailing characters");
-    else if (value) return std::move(*value);
+    if (value && skip_ws())
+      (void)fail_peek("trailing characters");
+    else if (value)
+      return std::move(*value);
     return std::unexpected(std::move(error_));
   }
 
@@ -130,7 +132,10 @@ class Reader {
       is_float = true;
       ++index_;
       std::size_t digits = 0;
-      while (!at_end() && peek() >= '0' && peek() <= '9') { ++index_; ++digits; }
+      while (!at_end() && peek() >= '0' && peek() <= '9') {
+        ++index_;
+        ++digits;
+      }
       if (digits == 0) return fail_peek(at_end() ? "EOF while parsing a value" : "invalid number");
     }
     if (!at_end() && (peek() == 'e' || peek() == 'E')) {
@@ -174,9 +179,12 @@ class Reader {
     for (int k = 0; k < 4; ++k) {
       char c = text_[index_ + k];
       int d = 0;
-      if (c >= '0' && c <= '9') d = c - '0';
-      else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      if (c >= '0' && c <= '9')
+        d = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
       else {
         index_ += 4;
         return fail_here("invalid escape");
@@ -215,10 +223,16 @@ class Reader {
       return true;
     }
     if (at_end()) return fail_here("EOF while parsing a string");
-    if (peek() != '\\') { ++index_; return fail_here("unexpected end of hex escape"); }
+    if (peek() != '\\') {
+      ++index_;
+      return fail_here("unexpected end of hex escape");
+    }
     ++index_;
     if (at_end()) return fail_here("EOF while parsing a string");
-    if (peek() != 'u') { ++index_; return fail_here("unexpected end of hex escape"); }
+    if (peek() != 'u') {
+      ++index_;
+      return fail_here("unexpected end of hex escape");
+    }
     ++index_;
     auto second = hex4();
     if (!second) return std::unexpected(false);
@@ -440,7 +454,8 @@ std::string describe_json_value(const nlohmann::json& value) {
   switch (value.type()) {
     case nlohmann::json::value_t::boolean: return kind + " `" + (value.get<bool>() ? "true" : "false") + "`";
     case nlohmann::json::value_t::number_integer: return kind + " `" + std::to_string(value.get<std::int64_t>()) + "`";
-    case nlohmann::json::value_t::number_unsigned: return kind + " `" + std::to_string(value.get<std::uint64_t>()) + "`";
+    case nlohmann::json::value_t::number_unsigned:
+      return kind + " `" + std::to_string(value.get<std::uint64_t>()) + "`";
     case nlohmann::json::value_t::number_float: return kind + " `" + float_text(value.get<double>()) + "`";
     case nlohmann::json::value_t::string: return kind + " " + quoted(value.get_ref<const std::string&>());
     default: return kind;

@@ -1,8 +1,8 @@
 #include "base/json_write.h"
 
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -140,21 +140,11 @@ void write_value(std::string& out, const json& value) {
       out += ']';
       return;
     }
-    case json::value_t::number_float:
-      write_float(out, value.get<double>());
-      return;
-    case json::value_t::string:
-      write_string(out, value.get_ref<const std::string&>());
-      return;
-    case json::value_t::number_integer:
-      write_integer(out, value.get<std::int64_t>());
-      return;
-    case json::value_t::number_unsigned:
-      write_integer(out, value.get<std::uint64_t>());
-      return;
-    case json::value_t::boolean:
-      out += value.get<bool>() ? "true" : "false";
-      return;
+    case json::value_t::number_float: write_float(out, value.get<double>()); return;
+    case json::value_t::string: write_string(out, value.get_ref<const std::string&>()); return;
+    case json::value_t::number_integer: write_integer(out, value.get<std::int64_t>()); return;
+    case json::value_t::number_unsigned: write_integer(out, value.get<std::uint64_t>()); return;
+    case json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return;
     default:  // null, and the binary type we never build
       out += value.dump(-1, ' ', false, kReplaceInvalidUtf8);
       return;

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <thread>
 
-#include "db/schema.h"
 #include "base/os_error.h"
+#include "db/schema.h"
 #include "platform/directories.h"
 
 namespace db {
@@ -93,8 +93,8 @@ std::expected<Database, std::string> Database::open(const std::filesystem::path&
   auto shared = std::make_shared<Shared>();  // closes the connection on every early return
   const int rc = sqlite3_open_v2(path.c_str(), &shared->connection, kOpenFlags, nullptr);
   if (rc != SQLITE_OK) {
-    return std::unexpected(std::string(shared->connection != nullptr ? sqlite3_errmsg(shared->connection)
-                                                                     : sqlite3_errstr(rc)));
+    return std::unexpected(
+        std::string(shared->connection != nullptr ? sqlite3_errmsg(shared->connection) : sqlite3_errstr(rc)));
   }
   sqlite3_busy_timeout(shared->connection, kBusyTimeoutMs);
   sqlite3_extended_result_codes(shared->connection, 1);

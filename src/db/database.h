@@ -26,8 +26,7 @@ struct LogField {
   std::string name;
   std::string value;
 };
-using StructuredLogSink = void (*)(LogLevel level, const std::string& message,
-                                   const std::vector<LogField>& fields);
+using StructuredLogSink = void (*)(LogLevel level, const std::string& message, const std::vector<LogField>& fields);
 void set_structured_log_sink(StructuredLogSink sink);  // nullptr: none (the default)
 void log_event(LogLevel level, const std::string& message, const std::vector<LogField>& fields);
 

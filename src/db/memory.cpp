@@ -96,8 +96,10 @@ std::expected<Memory, std::string> memory_remember(const Database& db, MemoryEve
     bind_text_in_place(s, 4, memory.title);
     bind_text_in_place(s, 5, memory.content);
     bind_text_in_place(s, 6, tag_text);
-    if (memory.source) bind_text_in_place(s, 7, *memory.source);
-    else sqlite3_bind_null(s, 7);
+    if (memory.source)
+      bind_text_in_place(s, 7, *memory.source);
+    else
+      sqlite3_bind_null(s, 7);
     sqlite3_bind_double(s, 8, memory.confidence);
     sqlite3_bind_int64(s, 9, memory.created_at);
     if (sqlite3_step(s) != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(connection)));
@@ -108,8 +110,7 @@ std::expected<Memory, std::string> memory_remember(const Database& db, MemoryEve
 }
 
 std::expected<std::vector<Memory>, std::string> memory_search(const Database& db, std::string_view query,
-                                                              std::string_view project_id,
-                                                              std::uint32_t limit) {
+                                                              std::string_view project_id, std::uint32_t limit) {
   // A query without any letter or digit never reaches MATCH: an empty
   // expression would be an FTS5 syntax error.
   auto match = build_fts_query(query);

@@ -52,9 +52,7 @@ std::expected<Memory, std::string> map_memory(sqlite3_stmt* statement);
 // (a commit message can be very large) are stored without another copy.
 std::expected<Memory, std::string> memory_remember(const Database& db, MemoryEvent event);
 std::expected<std::vector<Memory>, std::string> memory_search(const Database& db, std::string_view query,
-                                                              std::string_view project_id,
-                                                              std::uint32_t limit);
-std::expected<std::vector<Memory>, std::string> memory_all_for_project(const Database& db,
-                                                                       std::string_view project_id);
+                                                              std::string_view project_id, std::uint32_t limit);
+std::expected<std::vector<Memory>, std::string> memory_all_for_project(const Database& db, std::string_view project_id);
 
 }  // namespace db

@@ -20,8 +20,8 @@ using nlohmann::json;
 
 enum class Field { project_id, type, title, content, tags, source, confidence, unknown };
 
-constexpr std::array<const char*, 7> kFieldNames = {"projectId", "type", "title", "content",
-                                                    "tags", "source", "confidence"};
+constexpr std::array<const char*, 7> kFieldNames = {"projectId", "type",   "title",     "content",
+                                                    "tags",      "source", "confidence"};
 constexpr std::size_t kRequiredFields = 4;  // the first four names
 
 Field field_for(const std::string& key) {

@@ -4,8 +4,8 @@
 
 #include <sqlite3.h>
 
-#include "db/memory.h"
 #include "base/utf8.h"
+#include "db/memory.h"
 
 namespace db {
 namespace {

@@ -104,10 +104,12 @@ std::optional<std::string> build_fts_query(std::string_view text) {
   // never be unbalanced and no FTS5 operator can slip in.
   std::vector<std::string_view> terms;
   std::size_t length = 0;
-  for_each_piece(text, [](UChar32 cp) { return !is_alphanumeric(cp); }, [&](std::string_view piece) {
-    terms.push_back(piece);
-    length += piece.size() + 7;  // quotes, asterisk and " OR "
-  });
+  for_each_piece(
+      text, [](UChar32 cp) { return !is_alphanumeric(cp); },
+      [&](std::string_view piece) {
+        terms.push_back(piece);
+        length += piece.size() + 7;  // quotes, asterisk and " OR "
+      });
   if (terms.empty()) return std::nullopt;
   std::string query;
   query.reserve(length + terms.size() / 2);

@@ -147,8 +147,7 @@ class ProgressWait {
 
 std::expected<void, Failure> record_version(sqlite3* connection, std::size_t version) {
   sqlite3_stmt* statement = nullptr;
-  int rc = sqlite3_prepare_v2(connection, "INSERT INTO schema_version (version) VALUES (?1)", -1,
-                              &statement, nullptr);
+  int rc = sqlite3_prepare_v2(connection, "INSERT INTO schema_version (version) VALUES (?1)", -1, &statement, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_bind_int64(statement, 1, static_cast<sqlite3_int64>(version));
     rc = sqlite3_step(statement);

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "mcp/app_data_dir.h"
 #include "base/utf8.h"
+#include "mcp/app_data_dir.h"
 #include "platform/regular_file.h"
 
 namespace mcp {

@@ -25,9 +25,7 @@ json parse_error_response(const base::JsonParseError& error) {
 }
 
 json method_not_found(const json& id, const std::string& method) {
-  return {{"error", {{"code", -32601}, {"message", "method not found: " + method}}},
-          {"id", id},
-          {"jsonrpc", "2.0"}};
+  return {{"error", {{"code", -32601}, {"message", "method not found: " + method}}}, {"id", id}, {"jsonrpc", "2.0"}};
 }
 
 json initialize_result(const Server& server) {

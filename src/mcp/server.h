@@ -28,7 +28,7 @@ struct Tool {
 
 // What a server plugs into the shared loop: its name and its tool table.
 struct Server {
-  std::string name;  // serverInfo name
+  std::string name;         // serverInfo name
   std::vector<Tool> tools;  // in listing order
   // Prefix of the error for a name no row has ("unknown tool: ").
   std::string unknown_tool_prefix;

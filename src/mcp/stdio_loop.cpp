@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
-#include "mcp/line_reader.h"
 #include "base/utf8.h"
+#include "mcp/line_reader.h"
 
 namespace mcp {
 namespace {

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "db/memory.h"
 #include "base/utf8.h"
+#include "db/memory.h"
 #include "memory/business.h"
 #include "memory/unicode_lower.h"
 

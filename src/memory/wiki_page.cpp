@@ -25,8 +25,7 @@ void append_section(std::string& page, const db::Memory& memory) {
 
 }  // namespace
 
-std::string render_page(std::string_view title, std::string_view description,
-                        const std::vector<db::Memory>& memories) {
+std::string render_page(std::string_view title, std::string_view description, const std::vector<db::Memory>& memories) {
   std::string page = "# ";
   page += title;
   page += "\n\n";

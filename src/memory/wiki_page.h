@@ -19,13 +19,11 @@ inline constexpr WikiPage kArchitecturePage{"Architecture", "Consolidated archit
                                             "architecture.md"};
 inline constexpr WikiPage kBugsPage{"Bugs & Fixes", "Known bugs, the fixes applied, and regressions to watch.",
                                     "bugs.md"};
-inline constexpr WikiPage kDecisionsPage{"Decisions", "Decisions taken and the reasoning behind them.",
-                                         "decisions.md"};
+inline constexpr WikiPage kDecisionsPage{"Decisions", "Decisions taken and the reasoning behind them.", "decisions.md"};
 
 // "# {title}", the description, then one section per memory in list order:
 // heading, tags line (when tagged), trimmed content, source line (when a
 // source is set, even an empty one) and a rule. Nothing is escaped.
-std::string render_page(std::string_view title, std::string_view description,
-                        const std::vector<db::Memory>& memories);
+std::string render_page(std::string_view title, std::string_view description, const std::vector<db::Memory>& memories);
 
 }  // namespace memory

@@ -69,8 +69,8 @@ std::optional<std::string> checked_base_url(std::string_view value) {
 
 std::optional<std::string> versioned_root() {
   const char* value = std::getenv(kBaseUrlVariable);
-  auto url = value == nullptr || value[0] == '\0' ? std::optional<std::string>(kDefaultBaseUrl)
-                                                   : checked_base_url(value);
+  auto url =
+      value == nullptr || value[0] == '\0' ? std::optional<std::string>(kDefaultBaseUrl) : checked_base_url(value);
   if (!url) return std::nullopt;
   return *url + "/" + std::string(kApiVersion);
 }
@@ -138,8 +138,7 @@ std::string shared_failure_text(const Failure& failure) {
 namespace {
 
 // An answer with its failure put into the server's own words.
-std::expected<Answer, std::string> worded(std::expected<Answer, Failure> answer,
-                                          std::string (*words)(const Failure&)) {
+std::expected<Answer, std::string> worded(std::expected<Answer, Failure> answer, std::string (*words)(const Failure&)) {
   if (!answer) return std::unexpected(words(answer.error()));
   return std::move(*answer);
 }

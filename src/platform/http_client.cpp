@@ -52,8 +52,7 @@ size_t note_header(char* /*data*/, size_t size, size_t count, void* user) {
 // Called by libcurl at least about once a second while it waits. Only the
 // time since the last byte counts, not an average rate: a peer that drips
 // slowly but steadily is never cut off.
-int watch_progress(void* user, curl_off_t /*dltotal*/, curl_off_t dlnow, curl_off_t /*ultotal*/,
-                   curl_off_t ulnow) {
+int watch_progress(void* user, curl_off_t /*dltotal*/, curl_off_t dlnow, curl_off_t /*ultotal*/, curl_off_t ulnow) {
   auto* transfer = static_cast<Transfer*>(user);
   if (dlnow != transfer->downloaded || ulnow != transfer->uploaded) {
     transfer->downloaded = dlnow;

@@ -32,17 +32,17 @@ struct HttpHeader {
 // One part of a multipart/form-data body; parts are sent in list order.
 struct MultipartPart {
   std::string name;
-  std::string value;          // text value, or the file bytes when is_file
+  std::string value;  // text value, or the file bytes when is_file
   bool is_file = false;
-  std::string file_name;      // only for files
-  std::string content_type;   // only for files
+  std::string file_name;     // only for files
+  std::string content_type;  // only for files
 };
 
 struct HttpRequest {
   std::string method = "GET";  // "GET" or "POST"
   std::string url;
   std::vector<HttpHeader> headers;
-  std::string body;                // sent as is for POST (may be empty)
+  std::string body;                  // sent as is for POST (may be empty)
   std::vector<MultipartPart> parts;  // when not empty, POST as multipart/form-data
 };
 

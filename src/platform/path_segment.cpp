@@ -4,9 +4,7 @@
 
 namespace platform {
 
-bool is_identifier_char(char c) {
-  return base::is_ascii_alnum(c) || c == '-' || c == '.' || c == '_' || c == ':';
-}
+bool is_identifier_char(char c) { return base::is_ascii_alnum(c) || c == '-' || c == '.' || c == '_' || c == ':'; }
 
 bool is_identifier(std::string_view text) {
   if (text.empty() || is_dot_segment(text)) return false;

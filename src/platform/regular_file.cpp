@@ -102,8 +102,7 @@ std::expected<FileContent, FileFailure> read_checked(const std::filesystem::path
 
 }  // namespace
 
-std::expected<FileContent, FileFailure> read_regular_file(const std::filesystem::path& path,
-                                                          std::uint64_t max_size) {
+std::expected<FileContent, FileFailure> read_regular_file(const std::filesystem::path& path, std::uint64_t max_size) {
   return read_checked(path, max_size, max_size, true);
 }
 

@@ -43,8 +43,7 @@ struct FileContent {
 
 // Opens `path` (symbolic links followed), requires a regular file of at most
 // `max_size` bytes and reads it whole.
-std::expected<FileContent, FileFailure> read_regular_file(const std::filesystem::path& path,
-                                                          std::uint64_t max_size);
+std::expected<FileContent, FileFailure> read_regular_file(const std::filesystem::path& path, std::uint64_t max_size);
 
 // The same checks; reads only the first `head_size` bytes (fewer when the file
 // is shorter), for files whose kind is told by their leading bytes.

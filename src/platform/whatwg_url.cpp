@@ -29,13 +29,11 @@ bool in_query_set(unsigned char c) {
 
 bool in_special_query_set(unsigned char c) { return in_query_set(c) || c == '\''; }
 
-bool in_path_set(unsigned char c) {
-  return in_query_set(c) || c == '?' || c == '`' || c == '{' || c == '}';
-}
+bool in_path_set(unsigned char c) { return in_query_set(c) || c == '?' || c == '`' || c == '{' || c == '}'; }
 
 bool in_userinfo_set(unsigned char c) {
-  return in_path_set(c) || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' ||
-         (c >= '[' && c <= '^') || c == '|';
+  return in_path_set(c) || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' || (c >= '[' && c <= '^') ||
+         c == '|';
 }
 
 using EncodeSet = bool (*)(unsigned char);
@@ -56,8 +54,8 @@ using base::is_ascii_digit;
 char to_lower(int c) { return base::to_ascii_lower(static_cast<char>(c)); }
 
 bool is_special_scheme(std::string_view scheme) {
-  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
-         scheme == "ftp" || scheme == "file";
+  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp" ||
+         scheme == "file";
 }
 
 int default_port(std::string_view scheme) {
@@ -88,9 +86,7 @@ bool is_windows_drive_letter(std::string_view s) {
   return s.size() == 2 && is_ascii_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
 }
 
-bool is_normalized_windows_drive_letter(std::string_view s) {
-  return is_windows_drive_letter(s) && s[1] == ':';
-}
+bool is_normalized_windows_drive_letter(std::string_view s) { return is_windows_drive_letter(s) && s[1] == ':'; }
 
 // Leading and trailing C0 controls and spaces go; tabs and newlines anywhere go.
 std::string preprocess(std::string_view input) {
@@ -156,9 +152,7 @@ class Parser {
     return next < input_.size() && input_[next] == c;
   }
   [[nodiscard]] bool is_slash(int c) const { return c == '/' || (special() && c == '\\'); }
-  [[nodiscard]] bool ends_authority(int c) const {
-    return c == kEof || c == '?' || c == '#' || is_slash(c);
-  }
+  [[nodiscard]] bool ends_authority(int c) const { return c == kEof || c == '?' || c == '#' || is_slash(c); }
 
   // Each state returns "" to go on, or the failure text.
   std::string step(int c) {
@@ -376,8 +370,7 @@ class Parser {
   }
 
   void shorten_path() {
-    if (url_.scheme == "file" && url_.path.size() == 1 &&
-        is_normalized_windows_drive_letter(url_.path.front())) {
+    if (url_.scheme == "file" && url_.path.size() == 1 && is_normalized_windows_drive_letter(url_.path.front())) {
       return;
     }
     if (!url_.path.empty()) url_.path.pop_back();
@@ -489,8 +482,6 @@ std::string Url::href() const {
   return out;
 }
 
-std::expected<Url, std::string> parse_absolute_url(std::string_view input) {
-  return Parser(preprocess(input)).run();
-}
+std::expected<Url, std::string> parse_absolute_url(std::string_view input) { return Parser(preprocess(input)).run(); }
 
 }  // namespace platform

@@ -14,15 +14,15 @@
 namespace platform {
 
 struct Url {
-  std::string scheme;                  // lower case, without ":"
-  std::string username;                // percent-encoded
-  std::string password;                // percent-encoded
-  std::optional<std::string> host;     // serialised host; none for "scheme:path" URLs
-  std::optional<std::uint16_t> port;   // none when absent or equal to the scheme's default
-  bool has_opaque_path = false;        // "mailto:x" style: path holds one opaque string
-  std::vector<std::string> path;       // segments, percent-encoded
-  std::optional<std::string> query;    // without "?"
-  std::optional<std::string> fragment; // without "#"
+  std::string scheme;                   // lower case, without ":"
+  std::string username;                 // percent-encoded
+  std::string password;                 // percent-encoded
+  std::optional<std::string> host;      // serialised host; none for "scheme:path" URLs
+  std::optional<std::uint16_t> port;    // none when absent or equal to the scheme's default
+  bool has_opaque_path = false;         // "mailto:x" style: path holds one opaque string
+  std::vector<std::string> path;        // segments, percent-encoded
+  std::optional<std::string> query;     // without "?"
+  std::optional<std::string> fragment;  // without "#"
 
   [[nodiscard]] std::string pathname() const;
   [[nodiscard]] std::string href() const;

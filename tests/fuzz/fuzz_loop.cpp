@@ -29,8 +29,7 @@ namespace {
 std::string g_program_name = HALVORA_FUZZ_SERVER;
 
 void fail(const char* why, std::string_view line) {
-  std::fprintf(stderr, "fuzz: %s: %.*s\n", why, static_cast<int>(std::min<std::size_t>(line.size(), 400)),
-               line.data());
+  std::fprintf(stderr, "fuzz: %s: %.*s\n", why, static_cast<int>(std::min<std::size_t>(line.size(), 400)), line.data());
   std::abort();
 }
 
@@ -60,8 +59,10 @@ std::vector<nlohmann::json> expected_ids(std::string_view input) {
     if (!base::is_valid_utf8(line)) break;
     if (base::trim_unicode_white_space(line).empty()) continue;
     auto message = base::parse_json_text(line);
-    if (!message) ids.emplace_back(nullptr);
-    else if (message->is_object() && message->contains("id")) ids.push_back((*message)["id"]);
+    if (!message)
+      ids.emplace_back(nullptr);
+    else if (message->is_object() && message->contains("id"))
+      ids.push_back((*message)["id"]);
   }
   return ids;
 }
@@ -96,7 +97,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // In memory where possible: lorekeep opens and closes its database on every run.
   std::error_code no_shm;
   const auto base = std::filesystem::is_directory("/dev/shm", no_shm) ? std::filesystem::path("/dev/shm")
-                                                                       : std::filesystem::temp_directory_path();
+                                                                      : std::filesystem::temp_directory_path();
   static const auto home = base / ("halvora-fuzz-" + std::to_string(getpid()));
   std::filesystem::create_directories(home);
   std::atexit([] {
@@ -113,8 +114,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The first byte chooses whether the Meta servers start with a token.
-  if (size > 0 && (data[0] & 1)) setenv("META_USER_ACCESS_TOKEN", "fuzz-token", 1);
-  else unsetenv("META_USER_ACCESS_TOKEN");
+  if (size > 0 && (data[0] & 1))
+    setenv("META_USER_ACCESS_TOKEN", "fuzz-token", 1);
+  else
+    unsetenv("META_USER_ACCESS_TOKEN");
 
   ScratchFile in_file;
   ScratchFile out_file;
@@ -141,8 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status != 0) fail("server returned a failure status", "");
 
   std::string output = read_all(out);
-  std::vector<nlohmann::json> expected =
-      expected_ids(std::string_view(reinterpret_cast<const char*>(data), size));
+  std::vector<nlohmann::json> expected = expected_ids(std::string_view(reinterpret_cast<const char*>(data), size));
   std::size_t start = 0;
   std::size_t answered = 0;
   while (start < output.size()) {

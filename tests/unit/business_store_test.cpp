@@ -130,8 +130,9 @@ TEST_F(BusinessStore, SoftDeletedFactDoesNotBlock) {
 TEST_F(BusinessStore, FailingReadSkipsTheCheck) {
   ASSERT_TRUE(remember("decisions", "No work on Sundays"));
   // A row the reader cannot map makes the whole read fail.
-  exec("INSERT INTO memories (id, project_id, type, title, content, confidence) "
-       "VALUES ('bad', '__business__', 'x', 'x', 'x', 'not a number')");
+  exec(
+      "INSERT INTO memories (id, project_id, type, title, content, confidence) "
+      "VALUES ('bad', '__business__', 'x', 'x', 'x', 'not a number')");
   EXPECT_EQ(remember("decisions", "No work on Sundays"),
             "Remembered business fact \"Reglas y decisiones\" (decisions)");
   int rows = database_->with_connection([](sqlite3* connection) {

@@ -14,40 +14,22 @@ using memory::business::BusinessFactRequest;
 
 TEST(BusinessCategories, TableHoldsTheExactTexts) {
   const std::array<std::array<const char*, 7>, 5> expected{{
-      {"company",
-       "About the business",
-       "Sobre el negocio",
-       "What's your business called and what does it do?",
-       "¿Cómo se llama tu negocio y a qué se dedica?",
-       "Name, industry, what you sell in one line.",
+      {"company", "About the business", "Sobre el negocio", "What's your business called and what does it do?",
+       "¿Cómo se llama tu negocio y a qué se dedica?", "Name, industry, what you sell in one line.",
        "Nombre, rubro, qué vendés en una línea."},
-      {"clients",
-       "Your clients",
-       "Tus clientes",
-       "Who are your clients? Tell me about the main ones.",
-       "¿Quiénes son tus clientes? Contame de los principales.",
-       "Who buys from you, recurring clients, their names.",
+      {"clients", "Your clients", "Tus clientes", "Who are your clients? Tell me about the main ones.",
+       "¿Quiénes son tus clientes? Contame de los principales.", "Who buys from you, recurring clients, their names.",
        "Quién te compra, clientes que se repiten, sus nombres."},
-      {"offering",
-       "Products & prices",
-       "Productos y precios",
+      {"offering", "Products & prices", "Productos y precios",
        "What do you sell and at what price? Products, services, packages.",
        "¿Qué vendés y a qué precio? Productos, servicios, paquetes.",
        "List what you offer with prices so quotes come out right.",
        "Lista lo que ofrecés con precios para que las cotizaciones salgan bien."},
-      {"voice",
-       "Tone & style",
-       "Tono y estilo",
-       "How do you like to communicate? Formal, warm, which language…",
-       "¿Cómo te gusta comunicarte? Formal, cercano, en qué idioma…",
-       "How your messages should sound to a client.",
+      {"voice", "Tone & style", "Tono y estilo", "How do you like to communicate? Formal, warm, which language…",
+       "¿Cómo te gusta comunicarte? Formal, cercano, en qué idioma…", "How your messages should sound to a client.",
        "Cómo tienen que sonar tus mensajes a un cliente."},
-      {"decisions",
-       "Rules & decisions",
-       "Reglas y decisiones",
-       "Any rules or decisions the AI should always respect?",
-       "¿Hay reglas o decisiones que la IA debería respetar siempre?",
-       "Things you never do, policies, hard limits.",
+      {"decisions", "Rules & decisions", "Reglas y decisiones", "Any rules or decisions the AI should always respect?",
+       "¿Hay reglas o decisiones que la IA debería respetar siempre?", "Things you never do, policies, hard limits.",
        "Cosas que nunca hacés, políticas, límites que no se cruzan."},
   }};
   ASSERT_EQ(memory::business::kBusinessCategories.size(), expected.size());
@@ -94,7 +76,7 @@ TEST(UnicodeLower, FullMappings) {
   const std::pair<const char*, const char*> cases[] = {
       {"We BILL Monthly", "we bill monthly"},
       {"\u00c9COLE", "\u00e9cole"},
-      {"\u0130stanbul", "i\u0307stanbul"},             // one-to-many mapping
+      {"\u0130stanbul", "i\u0307stanbul"},                       // one-to-many mapping
       {"\u039f\u0394\u039f\u03a3", "\u03bf\u03b4\u03bf\u03c2"},  // final sigma
       {"", ""},
   };

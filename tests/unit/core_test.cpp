@@ -7,12 +7,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "mcp/app_data_dir.h"
 #include "base/json_read.h"
 #include "base/json_write.h"
+#include "base/utf8.h"
+#include "mcp/app_data_dir.h"
 #include "mcp/meta_token.h"
 #include "mcp/secrets.h"
-#include "base/utf8.h"
 #include "platform/form_urlencoded.h"
 #include "platform/graph_api.h"
 #include "scoped_env.h"
@@ -111,13 +111,20 @@ TEST(JsonRead, TypedViewsOfParsedValues) {
 }
 
 TEST(JsonWrite, InvalidUtf8IsReplacedAndControlsEscaped) {
-  nlohmann::json value = std::string("a\xFF" "b\x01\x1f\x7f\xC3\xA9");
-  EXPECT_EQ(base::to_compact_json(value), "\"a\xEF\xBF\xBD" "b\\u0001\\u001f\x7f\xC3\xA9\"");
+  nlohmann::json value = std::string(
+      "a\xFF"
+      "b\x01\x1f\x7f\xC3\xA9");
+  EXPECT_EQ(base::to_compact_json(value),
+            "\"a\xEF\xBF\xBD"
+            "b\\u0001\\u001f\x7f\xC3\xA9\"");
 }
 
 TEST(Utf8, LossyConversionAndWhiteSpace) {
   EXPECT_EQ(base::utf8_lossy("ok\xC3\xA9"), "ok\xC3\xA9");
-  EXPECT_EQ(base::utf8_lossy("a\xFF\xFE" "b"), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+  EXPECT_EQ(base::utf8_lossy("a\xFF\xFE"
+                             "b"),
+            "a\xEF\xBF\xBD\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(base::utf8_lossy("\xE2\x82"), "\xEF\xBF\xBD");  // one maximal truncated sequence
   EXPECT_EQ(base::utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogates
   EXPECT_FALSE(base::is_valid_utf8("\xC0\x80"));
@@ -201,15 +208,15 @@ TEST(ScrubSecrets, EveryWrittenFormAndNothingElse) {
   const std::vector<std::string> secrets = {"my tok/en\"1", "my tok/en\"1-page", "short"};
   const std::pair<const char*, const char*> cases[] = {
       {"a my tok/en\"1 b", "a *** b"},
-      {"my+tok%2Fen%221", "***"},                      // form encoding, upper-case hex
-      {"my%20tok%2fen%221", "***"},                    // %20 and lower-case hex
-      {"%6D%79%20%74%6F%6B%2F%65%6E%22%31", "***"},    // every byte encoded
-      {"my tok\\/en\\\"1", "***"},                    // JSON escapes, \/ included
-      {"\\u006dy tok/en\\u00221", "***"},              // \u00XX escapes
-      {"my tok/en\"1-page!", "***!"},                  // the longer secret is hidden whole
-      {"my tok/en\"2", "my tok/en\"2"},                // a near miss stays
-      {"my tok/en%2", "my tok/en%2"},                  // a cut-off escape stays
-      {"short and short", "short and short"},          // under 8 bytes: exempt
+      {"my+tok%2Fen%221", "***"},                    // form encoding, upper-case hex
+      {"my%20tok%2fen%221", "***"},                  // %20 and lower-case hex
+      {"%6D%79%20%74%6F%6B%2F%65%6E%22%31", "***"},  // every byte encoded
+      {"my tok\\/en\\\"1", "***"},                   // JSON escapes, \/ included
+      {"\\u006dy tok/en\\u00221", "***"},            // \u00XX escapes
+      {"my tok/en\"1-page!", "***!"},                // the longer secret is hidden whole
+      {"my tok/en\"2", "my tok/en\"2"},              // a near miss stays
+      {"my tok/en%2", "my tok/en%2"},                // a cut-off escape stays
+      {"short and short", "short and short"},        // under 8 bytes: exempt
       {"", ""},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(mcp::scrub_secrets(text, secrets), expected) << text;

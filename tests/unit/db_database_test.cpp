@@ -75,7 +75,8 @@ TEST(DbDatabase, CreatesMissingParentDirectories) {
 TEST(DbDatabase, OpenFailuresReturnTheUnderlyingMessage) {
   TempDir dir;
   std::filesystem::create_directory(dir.path() / "a_directory");
-  std::ofstream(dir.path() / "not_a_database") << "this is plain text, not SQLite, and long enough to be read as a header";
+  std::ofstream(dir.path() / "not_a_database")
+      << "this is plain text, not SQLite, and long enough to be read as a header";
   std::ofstream(dir.path() / "plain_file") << "x";
 
   struct Case {
@@ -202,8 +203,9 @@ TEST(DbDatabase, ExistingObjectMidBatchRecordsTheVersionWithoutItsOtherChanges) 
 
   EXPECT_THAT(events.versions_of("migration objects already exist, treating as applied"), ElementsAre("7", "33", "34"));
   EXPECT_EQ(db_test::logged_events()[1].field("error"), "index idx_terminals_kind already exists");
-  EXPECT_EQ(value(*database, "SELECT count(*) FROM pragma_table_info('terminals') WHERE name IN ('kind', 'agent_provider')"),
-            "0");
+  EXPECT_EQ(
+      value(*database, "SELECT count(*) FROM pragma_table_info('terminals') WHERE name IN ('kind', 'agent_provider')"),
+      "0");
   EXPECT_EQ(value(*database, "SELECT count(*) FROM schema_version"), "52");
 }
 
@@ -212,9 +214,9 @@ void insert_rows(const db::Database& database, const std::string& prefix, int co
     const std::string id = prefix + std::to_string(i);
     const std::string error = database.with_connection([&](sqlite3* c) -> std::string {
       sqlite3_stmt* statement = nullptr;
-      sqlite3_prepare_v2(c,
-                         "INSERT INTO memories (id, project_id, type, title, content) VALUES (?1, 'p', 'note', ?1, 'x')",
-                         -1, &statement, nullptr);
+      sqlite3_prepare_v2(
+          c, "INSERT INTO memories (id, project_id, type, title, content) VALUES (?1, 'p', 'note', ?1, 'x')", -1,
+          &statement, nullptr);
       sqlite3_bind_text(statement, 1, id.c_str(), -1, SQLITE_TRANSIENT);
       const int rc = sqlite3_step(statement);
       sqlite3_finalize(statement);
@@ -293,8 +295,9 @@ TEST(DbDatabase, WaitsForTheLockWhileAnotherProcessKeepsMigrating) {
         return;
       }
       const std::string version = std::to_string(recorded + 1);
-      other_error = db_test::execute(other.get(), std::string(list[static_cast<std::size_t>(recorded)]) +
-                                                      "; INSERT INTO schema_version (version) VALUES (" + version + ")");
+      other_error =
+          db_test::execute(other.get(), std::string(list[static_cast<std::size_t>(recorded)]) +
+                                            "; INSERT INTO schema_version (version) VALUES (" + version + ")");
       if (other_error != "") return;
       applied_by_other.push_back(version);
       std::this_thread::sleep_for(std::chrono::milliseconds(500));

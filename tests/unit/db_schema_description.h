@@ -34,8 +34,8 @@ inline std::string canonical(const std::string& text) {
   std::string result;
   for (std::size_t i = 0; i < collapsed.size(); ++i) {
     if (collapsed[i] == ' ') {
-      const bool between_words = !result.empty() && is_word_char(result.back()) && i + 1 < collapsed.size() &&
-                                 is_word_char(collapsed[i + 1]);
+      const bool between_words =
+          !result.empty() && is_word_char(result.back()) && i + 1 < collapsed.size() && is_word_char(collapsed[i + 1]);
       if (!between_words) continue;
     }
     result += collapsed[i];
@@ -131,8 +131,8 @@ inline bool is_now_ms(const std::string& dflt) {
 
 inline std::vector<std::string> describe_columns(sqlite3* c, const std::string& table, const std::string& sql) {
   std::vector<std::string> lines;
-  const auto columns = rows(c, "SELECT name, type, \"notnull\", quote(dflt_value), pk FROM pragma_table_xinfo('" +
-                                   table + "') ORDER BY cid");
+  const auto columns = rows(
+      c, "SELECT name, type, \"notnull\", quote(dflt_value), pk FROM pragma_table_xinfo('" + table + "') ORDER BY cid");
   const auto key_columns = rows(c, "SELECT name FROM pragma_table_xinfo('" + table + "') WHERE pk > 0 ORDER BY pk");
   for (const auto& row : columns) {
     std::vector<std::string> field;
@@ -165,8 +165,9 @@ inline std::vector<std::string> describe_indexes(sqlite3* c, const std::string& 
     for (std::string part; std::getline(split, part, '|');) field.push_back(part);
     const std::string& name = field[0];
     if (field[2] == "pk") continue;  // the primary key, shown on its column
-    const auto columns = rows(c, "SELECT name || CASE WHEN \"desc\" THEN ' DESC' ELSE '' END FROM pragma_index_xinfo('" +
-                                     name + "') WHERE key = 1 ORDER BY seqno");
+    const auto columns =
+        rows(c, "SELECT name || CASE WHEN \"desc\" THEN ' DESC' ELSE '' END FROM pragma_index_xinfo('" + name +
+                    "') WHERE key = 1 ORDER BY seqno");
     if (field[2] == "u") {
       lines.push_back("unique (" + joined(columns) + ")");
       continue;
@@ -183,8 +184,8 @@ inline std::vector<std::string> describe_indexes(sqlite3* c, const std::string& 
 
 inline std::vector<std::string> describe_foreign_keys(sqlite3* c, const std::string& table) {
   std::vector<std::string> lines;
-  for (const auto& row : rows(c, "SELECT \"from\", \"table\", \"to\", on_delete FROM pragma_foreign_key_list('" + table +
-                                      "') ORDER BY id, seq")) {
+  for (const auto& row : rows(c, "SELECT \"from\", \"table\", \"to\", on_delete FROM pragma_foreign_key_list('" +
+                                     table + "') ORDER BY id, seq")) {
     std::vector<std::string> field;
     std::stringstream split(row);
     for (std::string part; std::getline(split, part, '|');) field.push_back(part);

@@ -159,8 +159,9 @@ INSERT INTO drive_folders (rel_path, drive_folder_id, terminal_id) VALUES ('docs
                      {"SELECT id || '|' || rel_path || '|' || terminal_id FROM drive_folders", "1|docs|t1"},
                      {"SELECT name || '|' || remote_folder_id FROM terminals", "Shop|r1"}},
                     {"33", "34"}},
-        UpgradeCase{20,
-                    R"sql(
+        UpgradeCase{
+            20,
+            R"sql(
 INSERT INTO terminals (id, name, remote_folder_id, skip_ai_permissions) VALUES ('t1', 'Shop', 'r1', 0);
 INSERT INTO files (id, local_path, drive_file_id, name, sync_status, terminal_id)
   VALUES (7, '/a.txt', 'd1', 'a.txt', 'synced', 't1');
@@ -168,25 +169,25 @@ INSERT INTO drive_folders (rel_path, drive_folder_id, terminal_id) VALUES ('docs
 INSERT INTO terminal_powerups (id, terminal_id, power_up_kind, power_up_slug) VALUES (3, 't1', 'skill', 'pdf');
 INSERT INTO vault_secrets (terminal_id, key, value_blob) VALUES ('t1', 'API', x'00');
 )sql",
-                    {{"SELECT id || '|' || local_path || '|' || drive_file_id || '|' || terminal_id FROM files",
-                      "7|/a.txt|d1|t1"},
-                     {"SELECT id || '|' || rel_path || '|' || drive_folder_id || '|' || terminal_id FROM drive_folders",
-                      "1|docs|f1|t1"},
-                     {"SELECT id || '|' || power_up_kind || '|' || power_up_slug FROM terminal_powerups", "3|skill|pdf"},
-                     {"SELECT name || '|' || skip_ai_permissions || '|' || kind FROM terminals", "Shop|0|folder"},
-                     {"SELECT deleted FROM vault_secrets", "0"}},
-                    {"33", "34"}},
-        UpgradeCase{29,
-                    R"sql(
+            {{"SELECT id || '|' || local_path || '|' || drive_file_id || '|' || terminal_id FROM files",
+              "7|/a.txt|d1|t1"},
+             {"SELECT id || '|' || rel_path || '|' || drive_folder_id || '|' || terminal_id FROM drive_folders",
+              "1|docs|f1|t1"},
+             {"SELECT id || '|' || power_up_kind || '|' || power_up_slug FROM terminal_powerups", "3|skill|pdf"},
+             {"SELECT name || '|' || skip_ai_permissions || '|' || kind FROM terminals", "Shop|0|folder"},
+             {"SELECT deleted FROM vault_secrets", "0"}},
+            {"33", "34"}},
+        UpgradeCase{
+            29,
+            R"sql(
 INSERT INTO conversation_events (id, terminal_id, provider, source, role, text, timestamp_ms, dedupe_key, created_at, updated_at)
   VALUES ('c1', 't', 'claude', 'chat', 'user', 'invoice reminder', 1, 'k1', 1, 1);
 )sql",
-                    {{"SELECT id FROM conversation_events_fts f JOIN conversation_events e ON e.rowid = f.rowid "
-                      "WHERE conversation_events_fts MATCH 'invoice'",
-                      "c1"},
-                     {"INSERT INTO conversation_events_fts(conversation_events_fts) VALUES ('integrity-check')",
-                      "(no row)"}},
-                    {"33", "34"}},
+            {{"SELECT id FROM conversation_events_fts f JOIN conversation_events e ON e.rowid = f.rowid "
+              "WHERE conversation_events_fts MATCH 'invoice'",
+              "c1"},
+             {"INSERT INTO conversation_events_fts(conversation_events_fts) VALUES ('integrity-check')", "(no row)"}},
+            {"33", "34"}},
         UpgradeCase{32,
                     R"sql(
 INSERT INTO memories (id, project_id, type, title, content) VALUES ('m1', '/p', 'bug', 'oauth crash', 'loops');
@@ -197,27 +198,28 @@ UPDATE terminals SET cover_mode = 'image';
                       "m1"},
                      {"INSERT INTO memories_fts(memories_fts) VALUES ('integrity-check')", "(no row)"}},
                     {"33", "34"}},
-        UpgradeCase{47,
-                    R"sql(
+        UpgradeCase{
+            47,
+            R"sql(
 INSERT INTO terminals (id, name, remote_folder_id) VALUES ('t1', 'Shop', 'r1');
 INSERT INTO terminal_powerups (id, terminal_id, power_up_kind, power_up_slug) VALUES (9, 't1', 'connector', 'crm');
 INSERT INTO context_source_entries (id, terminal_id, kind, title, uri, origin, content_text, inclusion_state,
                                     freshness_state, metadata_json)
   VALUES ('e1', 't1', 'books', 'Ledger', 'file:///l', 'user', 'body', 'cite_only', 'fresh', '{}');
 )sql",
-                    {{"SELECT id || '|' || power_up_kind FROM terminal_powerups", "9|connector"},
-                     {"SELECT id || '|' || kind || '|' || content_text || '|' || inclusion_state || '|' || metadata_json "
-                      "FROM context_source_entries",
-                      "e1|books|body|cite_only|{}"},
-                     // the widened checks accept the new kinds
-                     {"INSERT INTO terminal_powerups (terminal_id, power_up_kind, power_up_slug) "
-                      "VALUES ('t1', 'plugin', 'x') RETURNING id",
-                      "10"},
-                     {"INSERT INTO context_source_entries (id, terminal_id, kind, title, uri, origin, inclusion_state, "
-                      "freshness_state) VALUES ('e2', 't1', 'documents', 'D', 'u', 'o', 'partial', 'stale') "
-                      "RETURNING kind",
-                      "documents"}},
-                    {}}),
+            {{"SELECT id || '|' || power_up_kind FROM terminal_powerups", "9|connector"},
+             {"SELECT id || '|' || kind || '|' || content_text || '|' || inclusion_state || '|' || metadata_json "
+              "FROM context_source_entries",
+              "e1|books|body|cite_only|{}"},
+             // the widened checks accept the new kinds
+             {"INSERT INTO terminal_powerups (terminal_id, power_up_kind, power_up_slug) "
+              "VALUES ('t1', 'plugin', 'x') RETURNING id",
+              "10"},
+             {"INSERT INTO context_source_entries (id, terminal_id, kind, title, uri, origin, inclusion_state, "
+              "freshness_state) VALUES ('e2', 't1', 'documents', 'D', 'u', 'o', 'partial', 'stale') "
+              "RETURNING kind",
+              "documents"}},
+            {}}),
     [](const ::testing::TestParamInfo<UpgradeCase>& info) {
       return "StoppedAt" + std::to_string(info.param.stopped_at);
     });
@@ -436,8 +438,9 @@ TEST(DbSchema, TablesPresentWithEmptyVersionTableAreRecordedAsApplied) {
   EXPECT_THAT(events.versions_of(kTreatedAsApplied),
               ElementsAre("1", "2", "3", "4", "5", "10", "11", "19", "20", "21", "22", "23", "24", "26", "27", "28",
                           "29", "30", "33", "34", "38", "39", "43", "46", "49"));
-  EXPECT_EQ(value(*database, "SELECT m.id FROM memories m JOIN memories_fts f ON m.rowid = f.rowid "
-                             "WHERE memories_fts MATCH 'oauth'"),
+  EXPECT_EQ(value(*database,
+                  "SELECT m.id FROM memories m JOIN memories_fts f ON m.rowid = f.rowid "
+                  "WHERE memories_fts MATCH 'oauth'"),
             "m1");
 }
 
@@ -478,12 +481,11 @@ std::string statement_kinds(std::string_view batch) {
 
 TEST(DbSchema, EachVersionRunsTheStatementsOfTheFileFormat) {
   const std::vector<std::string> expected = {
-      "TXXXT", "TX",  "TAXAX", "AAX",    "AAA",      "TIDRXX", "AAX",       "AX",      "A",         "T",
-      "TX",    "A",   "A",     "A",      "A",        "A",      "U",         "U",       "TX",        "AA",
-      "TXXXVGGG",     "TXXXT", "TXXX",   "A",        "AX",     "TX",        "AAX",     "TXXXXTXX",  "TXXX",
-      "VIGGG",        "ttxx",  "t",      "A",        "A",      "TIDRXXXXX", "TIDRXXX", "TIDRXXXXX", "TX",
-      "TX",    "txx", "tx",    "txx",    "AAAAAAAA", "tx",     "txx",       "A",       "tx",        "dTIDRx",
-      "A",     "tx",  "tx",    "dTIDRxx"};
+      "TXXXT", "TX",        "TAXAX",   "AAX",       "AAA", "TIDRXX",   "AAX",  "AX",     "A",    "T",        "TX",
+      "A",     "A",         "A",       "A",         "A",   "U",        "U",    "TX",     "AA",   "TXXXVGGG", "TXXXT",
+      "TXXX",  "A",         "AX",      "TX",        "AAX", "TXXXXTXX", "TXXX", "VIGGG",  "ttxx", "t",        "A",
+      "A",     "TIDRXXXXX", "TIDRXXX", "TIDRXXXXX", "TX",  "TX",       "txx",  "tx",     "txx",  "AAAAAAAA", "tx",
+      "txx",   "A",         "tx",      "dTIDRx",    "A",   "tx",       "tx",   "dTIDRxx"};
   const auto list = db::schema::migrations();
   ASSERT_EQ(list.size(), expected.size());
   for (std::size_t index = 0; index < list.size(); ++index) {

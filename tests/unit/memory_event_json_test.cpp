@@ -35,7 +35,8 @@ TEST(MemoryEventJson, AcceptsRequiredFieldsAndIgnoresUnknownKeys) {
   EXPECT_EQ(nulls->source, std::nullopt);
   EXPECT_EQ(nulls->confidence, std::nullopt);
 
-  auto integer = db::parse_memory_event_json(R"({"projectId":"p","type":"t","title":"ti","content":"c","confidence":1})");
+  auto integer =
+      db::parse_memory_event_json(R"({"projectId":"p","type":"t","title":"ti","content":"c","confidence":1})");
   ASSERT_TRUE(integer.has_value()) << integer.error();
   EXPECT_EQ(integer->confidence, std::optional<double>(1.0));
 }

@@ -60,7 +60,9 @@ TEST(FtsQuery, QuotedPrefixTermsOfLettersAndDigits) {
       {"v2.0 x²", "\"v2\"* OR \"0\"* OR \"x²\"*"},
       {"🔥fire🔥", "\"fire\"*"},
       {"a*b^c", "\"a\"* OR \"b\"* OR \"c\"*"},
-      {"ab\xff" "cd", "\"ab\"* OR \"cd\"*"},  // a byte that is not UTF-8 separates
+      {"ab\xff"
+       "cd",
+       "\"ab\"* OR \"cd\"*"},  // a byte that is not UTF-8 separates
   };
   for (const auto& c : cases) EXPECT_EQ(db::build_fts_query(c.text), c.query) << c.text;
 }
@@ -185,8 +187,8 @@ class MemoryDatabase : public ::testing::Test {
 // Grouping a long query changes neither what it finds nor the order: the
 // same search as one plain chain of terms gives the same rows in the same order.
 TEST_F(MemoryDatabase, LongQueryFindsAndRanksAsThePlainChain) {
-  const std::vector<std::string> words = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta",
-                                          "iota", "kappa", "lambda", "mu"};
+  const std::vector<std::string> words = {"alpha", "beta",  "gamma", "delta", "epsilon", "zeta",
+                                          "eta",   "theta", "iota",  "kappa", "lambda",  "mu"};
   for (std::size_t i = 0; i < 40; ++i) {
     std::string content;
     for (std::size_t j = 0; j <= i % 7; ++j) content += words[(i * 5 + j * 3) % words.size()] + " ";
@@ -285,8 +287,8 @@ TEST_F(MemoryDatabase, SearchLimitIsClampedToOneThroughTwoHundred) {
   exec("BEGIN");
   for (int i = 0; i < 250; ++i) remember("p", "entry " + std::to_string(i), "alpha");
   exec("COMMIT");
-  const std::pair<std::uint32_t, std::size_t> cases[] = {{0, 1}, {1, 1}, {7, 7}, {200, 200}, {201, 200},
-                                                         {500, 200}, {4294967295U, 200}};
+  const std::pair<std::uint32_t, std::size_t> cases[] = {
+      {0, 1}, {1, 1}, {7, 7}, {200, 200}, {201, 200}, {500, 200}, {4294967295U, 200}};
   for (auto [limit, expected] : cases) EXPECT_EQ(search_titles("alpha", "p", limit).size(), expected) << limit;
 }
 
@@ -321,9 +323,10 @@ TEST_F(MemoryDatabase, QueryWithoutWordsRunsNoStatement) {
 }
 
 TEST_F(MemoryDatabase, ListingIsOldestFirstWithTiesById) {
-  exec("INSERT INTO memories (id, project_id, type, title, content, tags, created_at, updated_at) VALUES "
-       "('c', 'p', 't', 'third', '', '', 2000, 2000), ('b', 'p', 't', 'second', '', '', 1000, 1000), "
-       "('a', 'p', 't', 'first', '', 'x  y', 1000, 1000)");
+  exec(
+      "INSERT INTO memories (id, project_id, type, title, content, tags, created_at, updated_at) VALUES "
+      "('c', 'p', 't', 'third', '', '', 2000, 2000), ('b', 'p', 't', 'second', '', '', 1000, 1000), "
+      "('a', 'p', 't', 'first', '', 'x  y', 1000, 1000)");
   auto all = db::memory_all_for_project(database(), "p");
   ASSERT_TRUE(all.has_value()) << all.error();
   ASSERT_EQ(all->size(), 3U);
@@ -335,15 +338,17 @@ TEST_F(MemoryDatabase, ListingIsOldestFirstWithTiesById) {
 
 TEST_F(MemoryDatabase, RowsWrittenByOtherProgramsMapByColumnType) {
   // An INTEGER confidence is accepted; a created_at that is not an integer fails the whole read.
-  exec("INSERT INTO memories (id, project_id, type, title, content, confidence, created_at, updated_at) VALUES "
-       "('i', 'p', 't', 'int confidence', 'body', 1, 1, 1)");
+  exec(
+      "INSERT INTO memories (id, project_id, type, title, content, confidence, created_at, updated_at) VALUES "
+      "('i', 'p', 't', 'int confidence', 'body', 1, 1, 1)");
   auto all = db::memory_all_for_project(database(), "p");
   ASSERT_TRUE(all.has_value()) << all.error();
   EXPECT_EQ((*all)[0].confidence, 1.0);
   EXPECT_EQ((*all)[0].tags, std::vector<std::string>{});
 
-  exec("INSERT INTO memories (id, project_id, type, title, content, created_at, updated_at) VALUES "
-       "('j', 'p', 't', 'bad', 'body', 'soon', 1)");
+  exec(
+      "INSERT INTO memories (id, project_id, type, title, content, created_at, updated_at) VALUES "
+      "('j', 'p', 't', 'bad', 'body', 'soon', 1)");
   auto failed = db::memory_all_for_project(database(), "p");
   ASSERT_FALSE(failed.has_value());
   EXPECT_NE(failed.error().find("created_at"), std::string::npos) << failed.error();

@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "graph_records.h"
-#include "meta_social_client.h"
 #include "base/json_read.h"
 #include "base/json_write.h"
+#include "fake_meta_social.h"
+#include "graph_records.h"
 #include "media_type.h"
+#include "meta_social_client.h"
 #include "recent_posts.h"
 #include "targets.h"
-#include "fake_meta_social.h"
 
 namespace {
 
@@ -53,8 +53,7 @@ std::string accounts_outcome(const char* text) {
   for (const auto& page : decoded->data) {
     out += page.id + "/" + page.name + "/" + page.access_token;
     if (page.instagram_business_account) {
-      out += "+" + page.instagram_business_account->id + "@" +
-             page.instagram_business_account->username.value_or("-");
+      out += "+" + page.instagram_business_account->id + "@" + page.instagram_business_account->username.value_or("-");
     }
     out += ";";
   }
@@ -70,8 +69,7 @@ TEST(PostdeckGraphRecords, AccountsDecodeStrictly) {
       {"{}", ""},
       {R"({"data":null,"paging":{}})", ""},
       {R"({"data":[{"id":"1","name":"P","access_token":"t","extra":3}]})", "1/P/t;"},
-      {R"({"data":[{"id":"1","name":"P","access_token":"t","instagram_business_account":{"id":"9"}}]})",
-       "1/P/t+9@-;"},
+      {R"({"data":[{"id":"1","name":"P","access_token":"t","instagram_business_account":{"id":"9"}}]})", "1/P/t+9@-;"},
       {R"({"data":[{"id":"1","name":"P","access_token":"t","instagram_business_account":null}]})", "1/P/t;"},
       {R"({"data":[{"id":"1","name":"P"}]})", "missing field `access_token`"},
       {R"({"data":[{"access_token":"t"}]})", "missing field `id`"},
@@ -150,9 +148,17 @@ TEST(PostdeckRecentPosts, LimitReading) {
     int limit;
   };
   const Case cases[] = {
-      {"{}", 5},          {R"({"limit":0})", 1},   {R"({"limit":1})", 1},    {R"({"limit":25})", 25},
-      {R"({"limit":100})", 25}, {R"({"limit":-3})", 5}, {R"({"limit":2.0})", 5}, {R"({"limit":3.5})", 5},
-      {R"({"limit":"10"})", 5}, {R"({"limit":null})", 5}, {R"({"limit":18446744073709551615})", 25},
+      {"{}", 5},
+      {R"({"limit":0})", 1},
+      {R"({"limit":1})", 1},
+      {R"({"limit":25})", 25},
+      {R"({"limit":100})", 25},
+      {R"({"limit":-3})", 5},
+      {R"({"limit":2.0})", 5},
+      {R"({"limit":3.5})", 5},
+      {R"({"limit":"10"})", 5},
+      {R"({"limit":null})", 5},
+      {R"({"limit":18446744073709551615})", 25},
       {"[]", 5},
   };
   for (const auto& c : cases) EXPECT_EQ(postdeck::recent_posts_limit(json_of(c.arguments)), c.limit) << c.arguments;
@@ -170,20 +176,20 @@ TEST(PostdeckRecentPosts, SortIsDescendingByteOrderAndStable) {
   // Each post written as its fields joined by tabs, for comparing orders.
   auto joined = [](const std::vector<postdeck::RecentPost>& posts) {
     std::vector<std::string> lines;
-    for (const auto& p : posts) lines.push_back(p.date + "\t" + p.target + "\t" + p.platform + "\t" + p.text + "\t" + p.link);
+    for (const auto& p : posts)
+      lines.push_back(p.date + "\t" + p.target + "\t" + p.platform + "\t" + p.text + "\t" + p.link);
     return lines;
   };
   // The same order as byte order of the joined lines: a tab (0x09) after a
   // shorter field sorts above a control byte, below any printable one.
-  std::vector<postdeck::RecentPost> posts = {
-      {"2024-01-01", "B", "", "", ""},      {"fecha desconocida", "A", "", "", ""}, {"2024-03-01", "A", "", "", ""},
-      {"2024-01-01", "B", "", "", ""},      {"\xC3\xA9", "", "", "", ""},            {"2024-01-01", "A", "", "", ""},
-      {"2024-01-01\x01", "", "", "", ""}, {"2024-01-01", "B", "", "", "second"}};
+  std::vector<postdeck::RecentPost> posts = {{"2024-01-01", "B", "", "", ""},    {"fecha desconocida", "A", "", "", ""},
+                                             {"2024-03-01", "A", "", "", ""},    {"2024-01-01", "B", "", "", ""},
+                                             {"\xC3\xA9", "", "", "", ""},       {"2024-01-01", "A", "", "", ""},
+                                             {"2024-01-01\x01", "", "", "", ""}, {"2024-01-01", "B", "", "", "second"}};
   postdeck::sort_newest_first(posts);
   const std::vector<std::string> expected = {
-      "\xC3\xA9\t\t\t\t",     "fecha desconocida\tA\t\t\t", "2024-03-01\tA\t\t\t",
-      "2024-01-01\tB\t\t\tsecond", "2024-01-01\tB\t\t\t",          "2024-01-01\tB\t\t\t",
-      "2024-01-01\tA\t\t\t",    "2024-01-01\x01\t\t\t\t"};
+      "\xC3\xA9\t\t\t\t",    "fecha desconocida\tA\t\t\t", "2024-03-01\tA\t\t\t", "2024-01-01\tB\t\t\tsecond",
+      "2024-01-01\tB\t\t\t", "2024-01-01\tB\t\t\t",        "2024-01-01\tA\t\t\t", "2024-01-01\x01\t\t\t\t"};
   EXPECT_EQ(joined(posts), expected);
   // Posts whose joined texts are equal keep their order.
   std::vector<postdeck::RecentPost> tied = {{"d\tP", "x", "", "", ""}, {"d", "P\tx", "", "", ""}};
@@ -231,7 +237,7 @@ TEST(PostdeckTargets, OneAccountsCallPagesThenTheirInstagramAccounts) {
 TEST(PostdeckTargets, EmptyAnswersFailuresAndUndecodableAccounts) {
   struct Case {
     std::expected<nlohmann::json, std::string> answer;  // as the fake is scripted
-    const char* expected;  // listed targets, or "error: {text}"
+    const char* expected;                               // listed targets, or "error: {text}"
   };
   const Case cases[] = {
       {json_of("{}"), ""},

@@ -71,12 +71,33 @@ TEST(ParseFloatText, ReadsWhatAFloatParserReads) {
     std::optional<double> value;
   };
   const Case cases[] = {
-      {"12.5", 12.5},    {"+3", 3.0},       {"-0.25", -0.25},    {"1e3", 1000.0}, {"1E-2", 0.01},
-      {"2.5e+1", 25.0},  {".5", 0.5},       {"5.", 5.0},         {"007", 7.0},    {"inf", inf},
-      {"-Infinity", -inf}, {"INF", inf},    {"+iNfInItY", inf},  {"1e999", inf},  {"", std::nullopt},
-      {"+", std::nullopt}, {".", std::nullopt}, {"e5", std::nullopt}, {"1e", std::nullopt},
-      {"1e+", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt}, {"0x10", std::nullopt},
-      {"1,5", std::nullopt}, {"infinit", std::nullopt}, {"nan(1)", std::nullopt}, {"--1", std::nullopt},
+      {"12.5", 12.5},
+      {"+3", 3.0},
+      {"-0.25", -0.25},
+      {"1e3", 1000.0},
+      {"1E-2", 0.01},
+      {"2.5e+1", 25.0},
+      {".5", 0.5},
+      {"5.", 5.0},
+      {"007", 7.0},
+      {"inf", inf},
+      {"-Infinity", -inf},
+      {"INF", inf},
+      {"+iNfInItY", inf},
+      {"1e999", inf},
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {".", std::nullopt},
+      {"e5", std::nullopt},
+      {"1e", std::nullopt},
+      {"1e+", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1,5", std::nullopt},
+      {"infinit", std::nullopt},
+      {"nan(1)", std::nullopt},
+      {"--1", std::nullopt},
       {"12abc", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -98,21 +119,16 @@ TEST(TwoDecimals, RoundsTheExactBinaryValueWithTiesToEven) {
     const char* sign;
   };
   const Case cases[] = {
-      {0.125, "0.12", "+0.12"},   // exact tie: even digit
-      {0.375, "0.38", "+0.38"},   // exact tie: even digit
-      {-0.125, "-0.12", "-0.12"},
-      {1.125, "1.12", "+1.12"},
-      {0.005, "0.01", "+0.01"},   // binary value lies above the tie
-      {0.015, "0.01", "+0.01"},   // binary value lies below the tie
-      {2.675, "2.67", "+2.67"},   // binary value lies below the tie
-      {1.005, "1.00", "+1.00"},
-      {7.0, "7.00", "+7.00"},
-      {-1.5, "-1.50", "-1.50"},
-      {0.0, "0.00", "+0.00"},
-      {200.0, "200.00", "+200.00"},
-      {1e20, "100000000000000000000.00", "+100000000000000000000.00"},
-      {inf, "inf", "+inf"},
-      {-inf, "-inf", "-inf"},
+      {0.125, "0.12", "+0.12"},  // exact tie: even digit
+      {0.375, "0.38", "+0.38"},  // exact tie: even digit
+      {-0.125, "-0.12", "-0.12"},   {1.125, "1.12", "+1.12"},
+      {0.005, "0.01", "+0.01"},  // binary value lies above the tie
+      {0.015, "0.01", "+0.01"},  // binary value lies below the tie
+      {2.675, "2.67", "+2.67"},  // binary value lies below the tie
+      {1.005, "1.00", "+1.00"},     {7.0, "7.00", "+7.00"},
+      {-1.5, "-1.50", "-1.50"},     {0.0, "0.00", "+0.00"},
+      {200.0, "200.00", "+200.00"}, {1e20, "100000000000000000000.00", "+100000000000000000000.00"},
+      {inf, "inf", "+inf"},         {-inf, "-inf", "-inf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plain);
@@ -124,8 +140,8 @@ TEST(TwoDecimals, RoundsTheExactBinaryValueWithTiesToEven) {
 }
 
 TEST(DisplayNumber, NumbersAndNumericTextAsTwoDecimals) {
-  const json row = {{"a", "12.3456"}, {"b", 7},        {"c", "alto"}, {"d", nullptr}, {"e", "nan"},
-                    {"f", "-INF"},    {"g", 0.125},    {"h", json::array()}, {"i", "1e2"}};
+  const json row = {{"a", "12.3456"}, {"b", 7},     {"c", "alto"},        {"d", nullptr}, {"e", "nan"},
+                    {"f", "-INF"},    {"g", 0.125}, {"h", json::array()}, {"i", "1e2"}};
   EXPECT_EQ(display_number(row, "a"), "12.35");
   EXPECT_EQ(display_number(row, "b"), "7.00");
   EXPECT_EQ(display_number(row, "c"), "alto");
@@ -148,7 +164,8 @@ TEST(ActionValue, AddsEveryPurchaseTypeAndSkipsTheRest) {
       {R"({"actions":[{"action_type":"purchase","value":"2"},{"action_type":"omni_purchase","value":3}]})", 5.0},
       {R"({"actions":[{"action_type":"onsite_web_purchase","value":"1.5"},
                       {"action_type":"offsite_conversion.fb_pixel_purchase","value":"1e1"},
-                      {"action_type":"link_click","value":"100"}]})", 11.5},
+                      {"action_type":"link_click","value":"100"}]})",
+       11.5},
       {R"({"actions":[{"action_type":"purchase","value":"n/a"},{"action_type":"purchase","value":null}]})",
        std::nullopt},
       {R"({"actions":[{"action_type":"link_click","value":"4"}]})", std::nullopt},
@@ -171,9 +188,11 @@ TEST(PurchaseValue, ActionValuesThenConversionValues) {
   };
   const Case cases[] = {
       {R"({"action_values":[{"action_type":"purchase","value":"50"}],
-           "conversion_values":[{"action_type":"purchase","value":"70"}]})", 50.0},
+           "conversion_values":[{"action_type":"purchase","value":"70"}]})",
+       50.0},
       {R"({"action_values":[{"action_type":"link_click","value":"50"}],
-           "conversion_values":[{"action_type":"omni_purchase","value":"70"}]})", 70.0},
+           "conversion_values":[{"action_type":"omni_purchase","value":"70"}]})",
+       70.0},
       {R"({"conversion_values":"80.5"})", 80.5},
       {R"({"conversion_values":9})", 9.0},
       {R"({"conversion_values":"mucho"})", std::nullopt},
@@ -192,7 +211,8 @@ TEST(PurchaseRoas, MetaListThenPlainValueThenValueOverSpend) {
   };
   const Case cases[] = {
       {R"({"purchase_roas":[{"action_type":"omni_purchase","value":"3.456"}],"spend":"10",
-           "action_values":[{"action_type":"purchase","value":"50"}]})", 3.456},
+           "action_values":[{"action_type":"purchase","value":"50"}]})",
+       3.456},
       {R"({"purchase_roas":"2.5","spend":"10"})", 2.5},
       {R"({"spend":"25","action_values":[{"action_type":"purchase","value":"50"}]})", 2.0},
       {R"({"spend":25,"conversion_values":"50"})", 2.0},
@@ -200,7 +220,8 @@ TEST(PurchaseRoas, MetaListThenPlainValueThenValueOverSpend) {
       {R"({"spend":"-5","action_values":[{"action_type":"purchase","value":"50"}]})", std::nullopt},
       {R"({"spend":"25"})", std::nullopt},
       {R"({"purchase_roas":[{"action_type":"link_click","value":"9"}],"spend":"10",
-           "action_values":[{"action_type":"purchase","value":"30"}]})", 3.0},
+           "action_values":[{"action_type":"purchase","value":"30"}]})",
+       3.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
@@ -270,8 +291,9 @@ TEST(SharedReads, SnapshotAndInsightsAskForExactlyTheirFields) {
 TEST(SharedReads, AccountCurrencyIsThreeLettersUpperCased) {
   const char* invalid = "Meta no devolvió una moneda ISO válida para la cuenta";
   const std::pair<const char*, std::string> cases[] = {
-      {R"({"currency":" usd "})", "USD"},  {R"({"currency":"JPY"})", "JPY"},   {R"({"currency":"US"})", invalid},
-      {R"({"currency":"U5D"})", invalid},  {R"({"currency":"USDX"})", invalid}, {R"({"currency":840})", invalid},
+      {R"({"currency":" usd "})", "USD"},  {R"({"currency":"JPY"})", "JPY"},
+      {R"({"currency":"US"})", invalid},   {R"({"currency":"U5D"})", invalid},
+      {R"({"currency":"USDX"})", invalid}, {R"({"currency":840})", invalid},
       {R"({"id":"act_1"})", invalid},      {"[]", invalid},
   };
   for (const auto& [answer, expected] : cases) {

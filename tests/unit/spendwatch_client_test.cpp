@@ -23,8 +23,8 @@
 #include <nlohmann/json.hpp>
 
 #include "aux_bins/spendwatch/meta_ads_client.h"
-#include "loopback_http.h"
 #include "base/json_write.h"
+#include "loopback_http.h"
 #include "mcp/meta_token.h"
 #include "mcp/secrets.h"
 #include "scoped_env.h"

@@ -79,7 +79,8 @@ TEST(ComparePeriods, PreviousPeriodEndsTheDayBeforeTheCurrentOne) {
     std::int64_t days;
     const char *since, *until;
   };
-  const Case cases[] = {{30, "2024-01-02", "2024-01-31"}, {1, "2024-02-29", "2024-02-29"}, {7, "2024-02-17", "2024-02-23"}};
+  const Case cases[] = {
+      {30, "2024-01-02", "2024-01-31"}, {1, "2024-02-29", "2024-02-29"}, {7, "2024-02-17", "2024-02-23"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.days);
     CampaignPeriod period{"c1", c.days, date_range_with_offset_from(march_1_2024, c.days, 0), march_1_2024};
@@ -110,28 +111,49 @@ TEST(AnomalyLines, SpikesDropsAndZeroDelivery) {
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
-      {"spike", 50, daily({"10", "10", "10", "30"}), "PAUSED",
+      {"spike",
+       50,
+       daily({"10", "10", "10", "30"}),
+       "PAUSED",
        {"• 2024-03-04: gasto 30.00, promedio previo 10.00 (+200.00%)"}},
       {"spike below a high threshold", 250, daily({"10", "10", "10", "30"}), "PAUSED", {}},
-      {"exactly at the threshold", 200, daily({10, 10, 10, 30}), "PAUSED",
+      {"exactly at the threshold",
+       200,
+       daily({10, 10, 10, 30}),
+       "PAUSED",
        {"• 2024-03-04: gasto 30.00, promedio previo 10.00 (+200.00%)"}},
       {"drop", 50, daily({"20", "20", "5"}), "PAUSED", {"• 2024-03-03: gasto 5.00, promedio previo 20.00 (-75.00%)"}},
       {"zero average before", 50, daily({"0", "0", "5"}), "PAUSED", {}},
       {"first day never judged", 10, daily({"1000"}), "PAUSED", {}},
-      {"days without spend are skipped, not zero", 50, daily({"10", nullptr, "12", "30"}), "PAUSED",
+      {"days without spend are skipped, not zero",
+       50,
+       daily({"10", nullptr, "12", "30"}),
+       "PAUSED",
        {"• 2024-03-04: gasto 30.00, promedio previo 11.00 (+172.73%)"}},
       {"text that is no number is no spend", 50, daily({"10", "n/a", "10"}), "PAUSED", {}},
-      {"infinite earlier spend left out of the average", 50, daily({"10", "inf", "10"}), "PAUSED",
+      {"infinite earlier spend left out of the average",
+       50,
+       daily({"10", "inf", "10"}),
+       "PAUSED",
        {"• 2024-03-02: gasto inf, promedio previo 10.00 (+inf%)"}},
-      {"active with nothing delivered on the last day", 50, daily({"10", nullptr}, 0), "ACTIVE",
+      {"active with nothing delivered on the last day",
+       50,
+       daily({"10", nullptr}, 0),
+       "ACTIVE",
        {"• último día: campaña ACTIVE sin impresiones ni gasto reportado"}},
-      {"active, last day with zero spend and no impressions", 50, daily({"0", "0"}), "ACTIVE",
+      {"active, last day with zero spend and no impressions",
+       50,
+       daily({"0", "0"}),
+       "ACTIVE",
        {"• último día: campaña ACTIVE sin impresiones ni gasto reportado"}},
       {"paused with nothing delivered", 50, daily({"10", nullptr}, 0), "PAUSED", {}},
       {"active with impressions", 50, daily({"10", nullptr}, "5"), "ACTIVE", {}},
       {"status compared exactly", 50, daily({"10", nullptr}), "active", {}},
       {"active without rows", 50, json::object(), "ACTIVE", {}},
-      {"spike and zero delivery", 50, daily({"10", "0"}), "ACTIVE",
+      {"spike and zero delivery",
+       50,
+       daily({"10", "0"}),
+       "ACTIVE",
        {"• 2024-03-02: gasto 0.00, promedio previo 10.00 (-100.00%)",
         "• último día: campaña ACTIVE sin impresiones ni gasto reportado"}},
   };
@@ -222,7 +244,8 @@ TEST(SalesAttributionPayload, EachCheckInOrder) {
       {R"({"orders":9223372036854775807})", ""},
       {R"({"orders":9223372036854775808})", "sales_attribution.orders debe ser un entero no negativo"},
       // The first failing check decides the message.
-      {R"({"currency":"x","revenue":"y","campaign_id":"c2"})", "sales_attribution.campaign_id no coincide con la campaña"},
+      {R"({"currency":"x","revenue":"y","campaign_id":"c2"})",
+       "sales_attribution.campaign_id no coincide con la campaña"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
@@ -238,7 +261,8 @@ TEST(SalesAttributionPayload, EachCheckInOrder) {
     }
   }
   for (const char* not_object : {"null", "[]", "\"crm\"", "5"}) {
-    auto sales = sales_attribution({{"sales_attribution", json::parse(not_object)}}, "c1", {"2024-02-01", "2024-03-01"});
+    auto sales =
+        sales_attribution({{"sales_attribution", json::parse(not_object)}}, "c1", {"2024-02-01", "2024-03-01"});
     ASSERT_FALSE(sales);
     EXPECT_EQ(sales.error(), "sales_attribution debe ser un objeto");
   }

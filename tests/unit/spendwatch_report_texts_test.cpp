@@ -57,8 +57,7 @@ TEST(ListingTexts, FallbacksForMissingMembers) {
             "• A — 1 · estado: CAMPAIGN_PAUSED · objetivo: OUTCOME_SALES · presupuesto: 5000/día\n"
             "• B — 2 · estado: PAUSED · objetivo:  · presupuesto: 90000 (total)\n"
             "• (sin nombre) — ? · estado: ? · objetivo:  · presupuesto: sin presupuesto fijo\n");
-  EXPECT_EQ(format_campaigns("Tienda", json::parse(R"({"data":[]})")),
-            "No hay campañas activas o pausadas en Tienda.");
+  EXPECT_EQ(format_campaigns("Tienda", json::parse(R"({"data":[]})")), "No hay campañas activas o pausadas en Tienda.");
 }
 
 TEST(InsightTexts, BasicValuesAreMetasTexts) {
@@ -118,11 +117,15 @@ TEST(InsightTexts, RoasFromTheFirstRowOnly) {
       {R"({"data":[{"spend":"25","purchase_roas":[{"action_type":"omni_purchase","value":3.456}]}]})",
        title + ":\nGasto: 25.00\nValor de compras atribuido: n/d\nROAS: 3.46x" + footer},
       {R"({"data":[{"spend":"0","action_values":[{"action_type":"purchase","value":"50"}]}]})",
-       title + ":\nGasto: 0.00\nValor de compras atribuido: 50.00\nROAS: no disponible (Meta no devolvió valor de "
-               "compra)" + footer},
+       title +
+           ":\nGasto: 0.00\nValor de compras atribuido: 50.00\nROAS: no disponible (Meta no devolvió valor de "
+           "compra)" +
+           footer},
       {R"({"data":[{}]})",
-       title + ":\nGasto: n/d\nValor de compras atribuido: n/d\nROAS: no disponible (Meta no devolvió valor de "
-               "compra)" + footer},
+       title +
+           ":\nGasto: n/d\nValor de compras atribuido: n/d\nROAS: no disponible (Meta no devolvió valor de "
+           "compra)" +
+           footer},
       {R"({"data":[]})", title + ": sin datos."},
   };
   for (const Case& c : cases) {

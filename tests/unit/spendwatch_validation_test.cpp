@@ -88,12 +88,24 @@ TEST(Budgets, ParseBudget) {
   const char* not_positive = "!daily_budget_minor_units debe ser un entero positivo";
   const char* out_of_range = "!daily_budget_minor_units debe estar entre 1 y 10000000000";
   const Case cases[] = {
-      {"5000", "5000"},          {"+05000", "5000"},           {"+007", "7"},
-      {"1", "1"},                {"10000000000", "10000000000"}, {"0", out_of_range},
-      {"+0", out_of_range},      {"10000000001", out_of_range}, {"18446744073709551615", out_of_range},
-      {"18446744073709551616", not_positive}, {"-5", not_positive}, {"5.5", not_positive},
-      {"1e3", not_positive},     {"", not_positive},            {"+", not_positive},
-      {"-", not_positive},       {"++5", not_positive},         {" 5", not_positive},
+      {"5000", "5000"},
+      {"+05000", "5000"},
+      {"+007", "7"},
+      {"1", "1"},
+      {"10000000000", "10000000000"},
+      {"0", out_of_range},
+      {"+0", out_of_range},
+      {"10000000001", out_of_range},
+      {"18446744073709551615", out_of_range},
+      {"18446744073709551616", not_positive},
+      {"-5", not_positive},
+      {"5.5", not_positive},
+      {"1e3", not_positive},
+      {"", not_positive},
+      {"+", not_positive},
+      {"-", not_positive},
+      {"++5", not_positive},
+      {" 5", not_positive},
       {"５", not_positive},
   };
   for (const Case& c : cases) {
@@ -108,9 +120,18 @@ TEST(Budgets, NormalizedBudgetValue) {
     std::optional<std::string> expected;
   };
   const Case cases[] = {
-      {"5000", "5000"},        {R"("5000")", "5000"},   {R"("+05000")", "5000"}, {"10000000000", "10000000000"},
-      {"0", std::nullopt},     {"-5", std::nullopt},    {"5000.0", std::nullopt}, {"10000000001", std::nullopt},
-      {R"(" 5000")", std::nullopt}, {R"("abc")", std::nullopt}, {"null", std::nullopt}, {"true", std::nullopt},
+      {"5000", "5000"},
+      {R"("5000")", "5000"},
+      {R"("+05000")", "5000"},
+      {"10000000000", "10000000000"},
+      {"0", std::nullopt},
+      {"-5", std::nullopt},
+      {"5000.0", std::nullopt},
+      {"10000000001", std::nullopt},
+      {R"(" 5000")", std::nullopt},
+      {R"("abc")", std::nullopt},
+      {"null", std::nullopt},
+      {"true", std::nullopt},
       {"[5000]", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -165,11 +186,19 @@ TEST(DayCounts, ClampedOrDefault) {
     std::int64_t days;
   };
   const Case cases[] = {
-      {R"({"days":0})", 1},        {R"({"days":500})", 90},  {R"({"days":-3})", 1},
-      {R"({"days":14})", 14},      {R"({"days":90})", 90},   {R"({"days":7.0})", 30},
-      {R"({"days":7.5})", 30},     {R"({"days":"7"})", 30},  {R"({"days":null})", 30},
-      {R"({"days":9223372036854775807})", 90},               {R"({"days":-9223372036854775808})", 1},
-      {R"({"days":9223372036854775808})", 30},               {R"({})", 30},
+      {R"({"days":0})", 1},
+      {R"({"days":500})", 90},
+      {R"({"days":-3})", 1},
+      {R"({"days":14})", 14},
+      {R"({"days":90})", 90},
+      {R"({"days":7.0})", 30},
+      {R"({"days":7.5})", 30},
+      {R"({"days":"7"})", 30},
+      {R"({"days":null})", 30},
+      {R"({"days":9223372036854775807})", 90},
+      {R"({"days":-9223372036854775808})", 1},
+      {R"({"days":9223372036854775808})", 30},
+      {R"({})", 30},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -343,8 +372,8 @@ TEST(Dates, IsoDatesAndRanges) {
 
 TEST(Flags, ConfirmIsOnlyTheJsonValueTrue) {
   EXPECT_TRUE(confirmation_flag(json::parse(R"({"confirm":true})")));
-  for (const char* args : {R"({"confirm":"true"})", R"({"confirm":1})", R"({"confirm":false})",
-                           R"({"confirm":null})", R"({})", R"([true])"}) {
+  for (const char* args : {R"({"confirm":"true"})", R"({"confirm":1})", R"({"confirm":false})", R"({"confirm":null})",
+                           R"({})", R"([true])"}) {
     EXPECT_FALSE(confirmation_flag(json::parse(args))) << args;
   }
 }

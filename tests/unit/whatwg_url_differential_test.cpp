@@ -171,7 +171,9 @@ const std::vector<Row>& table() {
       {"http:"},
       // hosts that are not plain ASCII
       {"http://\xef\xbc\x91\xef\xbc\x92\xef\xbc\x97.\xef\xbc\x90.\xef\xbc\x90.\xef\xbc\x91:8080/", true},
-      {"http://\xc2\xad" "127.0.0.1:8080/", true},
+      {"http://\xc2\xad"
+       "127.0.0.1:8080/",
+       true},
       {"http://ex%C3%A4mple:8080/", true},
       {"http://xn--nxasmq6b:8080/", true},
   };

@@ -30,7 +30,9 @@ TEST(WhatwgUrl, FaultDescriptions) {
       {"http://a b/", "invalid domain character"},
       {"http://a%2Fb/", "invalid domain character"},
       {"foo://a<b/", "invalid domain character"},
-      {"http://b\xc3\xbc" "cher.example/", "invalid international domain name"},
+      {"http://b\xc3\xbc"
+       "cher.example/",
+       "invalid international domain name"},
       {"http://xn--bcher-kva.example/", "invalid international domain name"},
   };
   for (const auto& c : cases) {
@@ -54,11 +56,8 @@ TEST(WhatwgUrl, ComponentsOfAnAcceptedBrokerUrl) {
 
 TEST(WhatwgHost, Ipv6Serialisation) {
   const std::pair<const char*, const char*> cases[] = {
-      {"0:0:0:0:0:0:0:1", "::1"},
-      {"1:0:0:2:0:0:0:3", "1:0:0:2::3"},
-      {"1:0:2:0:3:0:4:0", "1:0:2:0:3:0:4:0"},
-      {"ABCD::", "abcd::"},
-      {"::ffff:127.0.0.1", "::ffff:7f00:1"},
+      {"0:0:0:0:0:0:0:1", "::1"}, {"1:0:0:2:0:0:0:3", "1:0:0:2::3"},     {"1:0:2:0:3:0:4:0", "1:0:2:0:3:0:4:0"},
+      {"ABCD::", "abcd::"},       {"::ffff:127.0.0.1", "::ffff:7f00:1"},
   };
   for (const auto& [input, expected] : cases) {
     auto address = platform::parse_ipv6(input);

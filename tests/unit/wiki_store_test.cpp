@@ -94,8 +94,7 @@ TEST_F(WikiStore, ProjectWithoutMemories) {
 }
 
 TEST_F(WikiStore, FailuresAndTheirTexts) {
-  EXPECT_EQ(memory::consolidate_project(*database_, std::nullopt, "/proj").error(),
-            "could not resolve app data dir");
+  EXPECT_EQ(memory::consolidate_project(*database_, std::nullopt, "/proj").error(), "could not resolve app data dir");
 
   std::ofstream(root_ / "memory") << "a file where the wiki root belongs";
   EXPECT_EQ(memory::consolidate_project(*database_, root_, "/proj").error(),

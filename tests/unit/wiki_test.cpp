@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-db::Memory make_memory(std::string type, std::string title, std::string content,
-                       std::vector<std::string> tags = {}, std::optional<std::string> source = std::nullopt) {
+db::Memory make_memory(std::string type, std::string title, std::string content, std::vector<std::string> tags = {},
+                       std::optional<std::string> source = std::nullopt) {
   db::Memory m;
   m.type = std::move(type);
   m.title = std::move(title);
@@ -77,10 +77,12 @@ TEST(ProjectSlug, Table) {
       {"/tmp/a/b", "tmp-a-b"},
       {"tmp-a-b", "tmp-a-b"},
       {"--Keep_Case-9--", "Keep_Case-9"},
-      {"a  b", "a--b"},                        // runs are not collapsed
-      {"/caf\u00e9/\u65e5\u672c", "caf"},      // one '-' per character, then trimmed
-      {"x\u00e9y", "x-y"},                    // a two-byte character is one '-'
-      {"a\xF0\x9F\x98\x80" "b", "a-b"},        // so is a four-byte one
+      {"a  b", "a--b"},                    // runs are not collapsed
+      {"/caf\u00e9/\u65e5\u672c", "caf"},  // one '-' per character, then trimmed
+      {"x\u00e9y", "x-y"},                 // a two-byte character is one '-'
+      {"a\xF0\x9F\x98\x80"
+       "b",
+       "a-b"},  // so is a four-byte one
       {"../..", "default"},
       {"a.b", "a-b"},
   };

@@ -6,8 +6,8 @@
 #include "aux_bins/keyporter/discovery.h"
 #include "base/json_read.h"
 #include "base/json_write.h"
-#include "mcp/secrets.h"
 #include "base/utf8.h"
+#include "mcp/secrets.h"
 
 namespace keyporter {
 namespace {
@@ -89,8 +89,6 @@ std::expected<nlohmann::json, std::string> broker_answer(const platform::HttpRes
 
 BrokerReply bridge_get(std::string_view path) { return bridge_call("GET", path, nullptr); }
 
-BrokerReply bridge_post(std::string_view path, const nlohmann::json& body) {
-  return bridge_call("POST", path, &body);
-}
+BrokerReply bridge_post(std::string_view path, const nlohmann::json& body) { return bridge_call("POST", path, &body); }
 
 }  // namespace keyporter

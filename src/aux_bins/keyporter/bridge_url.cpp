@@ -3,8 +3,8 @@
 namespace keyporter {
 
 bool is_loopback_bridge(const platform::Url& url) {
-  return url.scheme == "http" && url.host == "127.0.0.1" && url.port.has_value() &&
-         url.username.empty() && url.password.empty() && !url.fragment.has_value();
+  return url.scheme == "http" && url.host == "127.0.0.1" && url.port.has_value() && url.username.empty() &&
+         url.password.empty() && !url.fragment.has_value();
 }
 
 std::expected<platform::Url, std::string> local_bridge_url(const Discovery& discovery, std::string_view path) {

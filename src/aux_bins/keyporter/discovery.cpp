@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "mcp/app_data_dir.h"
 #include "base/json_read.h"
 #include "base/os_error.h"
 #include "base/utf8.h"
+#include "mcp/app_data_dir.h"
 #include "platform/regular_file.h"
 
 namespace keyporter {

@@ -10,8 +10,7 @@
 
 int main() {
   mcp::ignore_broken_pipe();
-  mcp::serve_stdio({.name = "halvora-agent-secret",
-                    .tools = keyporter::tools(),
-                    .unknown_tool_prefix = "unknown tool: "});
+  mcp::serve_stdio(
+      {.name = "halvora-agent-secret", .tools = keyporter::tools(), .unknown_tool_prefix = "unknown tool: "});
   return 0;
 }

@@ -2,12 +2,12 @@
 #include <string_view>
 #include <vector>
 
-#include "aux_bins/lorekeep/git.h"
 #include "aux_bins/lorekeep/commands.h"
 #include "aux_bins/lorekeep/current_dir.h"
+#include "aux_bins/lorekeep/git.h"
 #include "aux_bins/lorekeep/project_id.h"
-#include "db/memory.h"
 #include "base/utf8.h"
+#include "db/memory.h"
 
 namespace lorekeep {
 namespace {

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include "aux_bins/lorekeep/commands.h"
+#include "base/utf8.h"
 #include "db/memory.h"
 #include "db/memory_event_json.h"
-#include "base/utf8.h"
 
 namespace lorekeep {
 namespace {

@@ -14,8 +14,7 @@ int main(int argc, char** argv) {
   if (mode == "remember") return lorekeep::run_remember_command(database);
   if (mode == "capture-commit") return lorekeep::run_capture_commit_command(database);
 
-  mcp::serve_stdio({.name = "halvora-memory",
-                    .tools = lorekeep::tools(database),
-                    .unknown_tool_prefix = "unknown tool: "});
+  mcp::serve_stdio(
+      {.name = "halvora-memory", .tools = lorekeep::tools(database), .unknown_tool_prefix = "unknown tool: "});
   return 0;
 }

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "mcp/app_data_dir.h"
 #include "base/utf8.h"
+#include "mcp/app_data_dir.h"
 
 namespace lorekeep {
 

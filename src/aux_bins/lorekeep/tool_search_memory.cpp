@@ -2,10 +2,10 @@
 
 #include "aux_bins/lorekeep/memory_tools.h"
 #include "aux_bins/lorekeep/project_id.h"
+#include "base/utf8.h"
 #include "db/memory.h"
 #include "mcp/arguments.h"
 #include "mcp/tool_result.h"
-#include "base/utf8.h"
 
 namespace lorekeep {
 namespace {

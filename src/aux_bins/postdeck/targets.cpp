@@ -5,9 +5,7 @@
 
 namespace postdeck {
 
-const char* platform_word(Platform platform) {
-  return platform == Platform::Instagram ? "instagram" : "facebook";
-}
+const char* platform_word(Platform platform) { return platform == Platform::Instagram ? "instagram" : "facebook"; }
 
 std::optional<std::string> object_path(std::string_view id, std::string_view edge) {
   auto segment = platform::PathSegment::encode(id);
@@ -21,9 +19,7 @@ std::expected<std::string, std::string> target_path(const Target& target, std::s
   return std::move(*path);
 }
 
-std::string target_title(const Target& target) {
-  return target.label + " (" + platform_word(target.platform) + ")";
-}
+std::string target_title(const Target& target) { return target.label + " (" + platform_word(target.platform) + ")"; }
 
 std::expected<std::vector<Target>, std::string> list_targets(MetaSocialApi& graph) {
   auto answer = graph.request(HttpMethod::Get, "/me/accounts",

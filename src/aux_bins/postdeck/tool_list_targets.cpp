@@ -8,7 +8,8 @@ namespace postdeck {
 mcp::ToolResult list_targets_tool(MetaSocialApi& graph) {
   auto targets = list_targets(graph);
   if (!targets) return mcp::text_error(targets.error());
-  if (targets->empty()) return mcp::text_result("No se encontraron páginas o cuentas de Instagram Business conectadas.");
+  if (targets->empty())
+    return mcp::text_result("No se encontraron páginas o cuentas de Instagram Business conectadas.");
   std::string text = "Destinos orgánicos de Meta (" + std::to_string(targets->size()) + "):\n";
   for (const Target& target : *targets) {
     text += "• " + target.label + " — " + target.id + " (" + platform_word(target.platform) + ")\n";

@@ -1,6 +1,5 @@
 #include <algorithm>
 
-
 #include "arguments.h"
 #include "local_image.h"
 #include "mcp/arguments.h"
@@ -27,13 +26,19 @@ std::string preview(const PendingPost& post, const std::string& approval_id) {
   }
   return "PREVIEW — publicación orgánica de Meta\n"
          "\n"
-         "Destino(s): " + destinations + "\n"
+         "Destino(s): " +
+         destinations +
+         "\n"
          "Texto:\n" +
-         post.caption + "\n"
-         "Imagen: " + (post.image_url.empty() ? std::string("archivo local") : post.image_url) + "\n"
+         post.caption +
+         "\n"
+         "Imagen: " +
+         (post.image_url.empty() ? std::string("archivo local") : post.image_url) +
+         "\n"
          "\n"
          "Nada se publicó todavía. Mostrale este preview al usuario y, solo si lo aprueba explícitamente, llamá "
-         "meta_social_publish con approval_id=\"" + approval_id + "\" y confirm=true.";
+         "meta_social_publish con approval_id=\"" +
+         approval_id + "\" y confirm=true.";
 }
 
 }  // namespace

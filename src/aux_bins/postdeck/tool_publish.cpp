@@ -20,9 +20,9 @@ GraphResult publish_to_instagram(MetaSocialApi& graph, const PendingPost& post, 
   }
   auto media_path = target_path(target, "/media");
   if (!media_path) return std::unexpected(media_path.error());
-  auto container = graph.request(HttpMethod::Post, *media_path,
-                                 {{"image_url", post.image_url}, {"caption", post.caption},
-                                  {"access_token", target.page_access_token}});
+  auto container = graph.request(
+      HttpMethod::Post, *media_path,
+      {{"image_url", post.image_url}, {"caption", post.caption}, {"access_token", target.page_access_token}});
   if (!container) return container;
   auto container_id = created_object_id(*container);
   if (!container_id) return std::unexpected(std::string("Meta no devolvió el id del contenedor de Instagram"));
@@ -39,17 +39,16 @@ GraphResult upload_to_facebook(MetaSocialApi& graph, const PendingPost& post, co
   auto photos_path = target_path(target, "/photos");
   if (!photos_path) return std::unexpected(photos_path.error());
   UploadFile file{upload_file_name(image_path), image_content_type(image_path), std::move(*bytes)};
-  return graph.post_file(*photos_path, file,
-                         {{"caption", post.caption}, {"access_token", target.page_access_token}});
+  return graph.post_file(*photos_path, file, {{"caption", post.caption}, {"access_token", target.page_access_token}});
 }
 
 GraphResult publish_to_facebook(MetaSocialApi& graph, const PendingPost& post, const Target& target) {
   if (post.image_path) return upload_to_facebook(graph, post, target, *post.image_path);
   auto photos_path = target_path(target, "/photos");
   if (!photos_path) return std::unexpected(photos_path.error());
-  return graph.request(HttpMethod::Post, *photos_path,
-                       {{"url", post.image_url}, {"caption", post.caption},
-                        {"access_token", target.page_access_token}});
+  return graph.request(
+      HttpMethod::Post, *photos_path,
+      {{"url", post.image_url}, {"caption", post.caption}, {"access_token", target.page_access_token}});
 }
 
 // A failed or empty lookup falls back to a link built from the id.
@@ -58,9 +57,9 @@ std::string permalink_of(MetaSocialApi& graph, const Target& target, const std::
   auto path = object_path(published_id, "");  // an unusable id only costs the lookup
   GraphResult answer = std::unexpected(std::string());
   if (path) {
-    answer = graph.request(HttpMethod::Get, *path,
-                           {{"fields", instagram ? "permalink" : "permalink_url"},
-                            {"access_token", target.page_access_token}});
+    answer = graph.request(
+        HttpMethod::Get, *path,
+        {{"fields", instagram ? "permalink" : "permalink_url"}, {"access_token", target.page_access_token}});
   }
   if (answer) {
     if (auto links = decode_permalink_response(*answer)) {
@@ -69,9 +68,11 @@ std::string permalink_of(MetaSocialApi& graph, const Target& target, const std::
     }
   }
   if (instagram) {
-    return platform::graph::web_base_url("HALVORA_INSTAGRAM_WEB_BASE_URL", "https://www.instagram.com") + "/p/" + published_id;
+    return platform::graph::web_base_url("HALVORA_INSTAGRAM_WEB_BASE_URL", "https://www.instagram.com") + "/p/" +
+           published_id;
   }
-  return platform::graph::web_base_url("HALVORA_FACEBOOK_WEB_BASE_URL", "https://www.facebook.com") + "/" + published_id;
+  return platform::graph::web_base_url("HALVORA_FACEBOOK_WEB_BASE_URL", "https://www.facebook.com") + "/" +
+         published_id;
 }
 
 PublishOutcome publish_to(MetaSocialApi& graph, const PendingPost& post, const Target& target) {
@@ -96,7 +97,8 @@ mcp::ToolResult publish(MetaSocialApi& graph, ApprovalStore& store, const nlohma
         *approval_id + ")");
   }
   auto post = store.take_unexpired(*approval_id);
-  if (!post) return mcp::text_error("esta aprobación ya fue usada, cancelada o expiró; prepará la publicación de nuevo");
+  if (!post)
+    return mcp::text_error("esta aprobación ya fue usada, cancelada o expiró; prepará la publicación de nuevo");
 
   std::string text = "Resultado de publicación orgánica de Meta (approval_id=" + *approval_id + "):\n";
   for (const Target& target : post->targets) {

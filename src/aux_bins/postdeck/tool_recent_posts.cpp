@@ -53,9 +53,9 @@ std::expected<void, std::string> read_target_posts(MetaSocialApi& graph, const T
   if (!path) return std::unexpected(path.error());
   const char* fields = facebook ? "id,message,created_time,permalink_url,full_picture,status_type"
                                 : "id,caption,timestamp,permalink,media_type,media_url";
-  auto answer = graph.request(HttpMethod::Get, *path,
-                              {{"fields", fields}, {"limit", std::to_string(limit)},
-                               {"access_token", target.page_access_token}});
+  auto answer =
+      graph.request(HttpMethod::Get, *path,
+                    {{"fields", fields}, {"limit", std::to_string(limit)}, {"access_token", target.page_access_token}});
   if (!answer) return std::unexpected(answer.error());
   if (facebook) {
     auto page = decode_facebook_posts_response(*answer);

@@ -48,12 +48,12 @@ std::string formatted(const char* format, double value) {
   std::array<char, 400> buffer{};  // the largest double has 309 integer digits
   int n = std::snprintf(buffer.data(), buffer.size(), format, value);
   if (n < 0) return {};
-  return std::string(buffer.data(), static_cast<std::size_t>(n) < buffer.size() ? static_cast<std::size_t>(n)
-                                                                                  : buffer.size() - 1);
+  return std::string(buffer.data(),
+                     static_cast<std::size_t>(n) < buffer.size() ? static_cast<std::size_t>(n) : buffer.size() - 1);
 }
 
-constexpr std::array<std::string_view, 4> kPurchaseActionTypes = {
-    "purchase", "omni_purchase", "onsite_web_purchase", "offsite_conversion.fb_pixel_purchase"};
+constexpr std::array<std::string_view, 4> kPurchaseActionTypes = {"purchase", "omni_purchase", "onsite_web_purchase",
+                                                                  "offsite_conversion.fb_pixel_purchase"};
 
 }  // namespace
 

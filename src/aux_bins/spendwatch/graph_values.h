@@ -92,7 +92,7 @@ struct LinkStory {
   std::string page_id;
   std::string link;
   std::string message;
-  std::optional<std::string> headline;        // sent as "name"
+  std::optional<std::string> headline;  // sent as "name"
   std::optional<std::string> description;
   std::optional<std::string> image_url;       // sent as "picture"
   std::optional<std::string> call_to_action;  // a button type; the button opens `link`

@@ -49,7 +49,8 @@ GraphResult HttpMetaAds::request(std::string_view method, std::string_view path,
 GraphResult extract_data(std::string_view body, std::uint16_t status) { return kAnswers.decode(body, status); }
 
 GraphResult fetch_campaign_snapshot(MetaAdsApi& meta, const std::string& campaign_id) {
-  return meta.request("GET", "/" + campaign_id, {{"fields", "id,name,status,effective_status,daily_budget,account_id"}});
+  return meta.request("GET", "/" + campaign_id,
+                      {{"fields", "id,name,status,effective_status,daily_budget,account_id"}});
 }
 
 GraphResult fetch_insights_period(MetaAdsApi& meta, const std::string& campaign_id, const std::string& since,

@@ -56,8 +56,8 @@ GraphResult fetch_campaign_snapshot(MetaAdsApi& meta, const std::string& campaig
 
 // GET /{campaign}/insights over [since, until] ("YYYY-MM-DD"); with `daily`
 // one row per day ("time_increment" = "1").
-GraphResult fetch_insights_period(MetaAdsApi& meta, const std::string& campaign_id,
-                                  const std::string& since, const std::string& until, bool daily);
+GraphResult fetch_insights_period(MetaAdsApi& meta, const std::string& campaign_id, const std::string& since,
+                                  const std::string& until, bool daily);
 
 // The account's currency as three upper-case ASCII letters; `account_id` is in "act_" form.
 std::expected<std::string, std::string> account_currency(MetaAdsApi& meta, const std::string& account_id);

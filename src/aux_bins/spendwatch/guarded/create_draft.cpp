@@ -31,7 +31,8 @@ WriteOutcome create_draft(MetaAdsApi& meta, const DraftInputs& draft) {
   // The id goes into the read-back path: one that is not a plain identifier
   // could point the read at another endpoint, so it is not read back.
   if (!is_identifier(*campaign_id)) return std::unexpected(unverified + "Meta devolvió un id de campaña inválido");
-  auto campaign = meta.request("GET", "/" + *campaign_id, {{"fields", "id,name,status,effective_status,objective,daily_budget"}});
+  auto campaign =
+      meta.request("GET", "/" + *campaign_id, {{"fields", "id,name,status,effective_status,objective,daily_budget"}});
   if (!campaign) return std::unexpected(unverified + campaign.error());
 
   const std::string status = text_member(*campaign, "status").value_or("?");

@@ -88,8 +88,8 @@ class StructureChain {
     if (!is_identifier(*campaign_id)) return fail("Meta devolvió un id de campaña inválido");
     created_.emplace_back("campaña", *campaign_id);
 
-    AdSetFields ad_set{in_.ad_set_name, *campaign_id, in_.daily_budget, in_.optimization_goal, in_.countries,
-                       in_.page_id};
+    AdSetFields ad_set{in_.ad_set_name,       *campaign_id,  in_.daily_budget,
+                       in_.optimization_goal, in_.countries, in_.page_id};
     auto ad_set_id = created_id(post_paused_ad_set(meta_, in_.account_id, ad_set), "ad set");
     if (!ad_set_id) return fail(ad_set_id.error());
 
@@ -105,9 +105,8 @@ class StructureChain {
     if (!ad_id) return fail(ad_id.error());
 
     // The creative has no status of its own; the three others must read back PAUSED.
-    for (const auto& [label, id] : {std::pair<std::string, std::string>{"campaña", *campaign_id},
-                                    {"ad set", *ad_set_id},
-                                    {"ad", *ad_id}}) {
+    for (const auto& [label, id] :
+         {std::pair<std::string, std::string>{"campaña", *campaign_id}, {"ad set", *ad_set_id}, {"ad", *ad_id}}) {
       auto paused = verify_paused(label, id);
       if (!paused) return fail(paused.error());
     }
@@ -157,8 +156,9 @@ mcp::ToolResult meta_ads_preview_structure_draft(MetaAdsApi& meta, const nlohman
 }
 
 mcp::ToolResult meta_ads_create_structure_draft(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  return guarded_tool(meta, arguments, structure_draft_inputs, format_structure_preview,
-                      [](MetaAdsApi& graph, const StructureDraftInputs& in) { return StructureChain(graph, in).run(); });
+  return guarded_tool(
+      meta, arguments, structure_draft_inputs, format_structure_preview,
+      [](MetaAdsApi& graph, const StructureDraftInputs& in) { return StructureChain(graph, in).run(); });
 }
 
 }  // namespace spendwatch

@@ -1,6 +1,5 @@
 #include "aux_bins/spendwatch/guarded/guarded_tool.h"
 
-
 #include "mcp/tool_result.h"
 
 namespace spendwatch {

@@ -46,8 +46,8 @@ mcp::ToolResult tool_answer(const std::expected<std::string, std::string>& text)
 // a preview-only tool.
 template <typename Inputs>
 mcp::ToolResult guarded_tool(MetaAdsApi& meta, const nlohmann::json& arguments, InputsReader<Inputs> inputs,
-                  const std::type_identity_t<PreviewText<Inputs>>& preview,
-                  const std::type_identity_t<ApplyWrite<Inputs>>& apply) {
+                             const std::type_identity_t<PreviewText<Inputs>>& preview,
+                             const std::type_identity_t<ApplyWrite<Inputs>>& apply) {
   auto read = inputs(arguments);
   if (!read) return tool_answer(std::unexpected(read.error()));
   if (!apply || !confirmation_flag(arguments)) return tool_answer(preview(*read));

@@ -30,12 +30,12 @@ namespace {
 constexpr const char* kCampaignBudgetFields = "id,name,status,effective_status,daily_budget";
 
 std::string format_budget_preview(const BudgetUpdate& update) {
-  return field_preview(
-      "actualizar presupuesto diario de campaña",
-      {{"Campaña", update.campaign_id},
-       {"Nuevo presupuesto", update.new_budget + " minor units"},
-       {"Presupuesto actual esperado", update.expected_budget.value_or("no especificado; se verificará antes de escribir")}},
-      "meta_ads_update_budget");
+  return field_preview("actualizar presupuesto diario de campaña",
+                       {{"Campaña", update.campaign_id},
+                        {"Nuevo presupuesto", update.new_budget + " minor units"},
+                        {"Presupuesto actual esperado",
+                         update.expected_budget.value_or("no especificado; se verificará antes de escribir")}},
+                       "meta_ads_update_budget");
 }
 
 GraphResult read_campaign_budget(MetaAdsApi& meta, const std::string& campaign_id) {
@@ -48,8 +48,8 @@ WriteOutcome apply_budget_update(MetaAdsApi& meta, const BudgetUpdate& update) {
   auto current = normalized_budget_value(member_or_null(*before, "daily_budget"));
   if (!current) return std::unexpected("Meta no devolvió el presupuesto actual; se abortó el cambio");
   if (update.expected_budget && *update.expected_budget != *current) {
-    return std::unexpected("El presupuesto actual cambió (Meta: " + *current + ", preview: " +
-                           *update.expected_budget + "); se abortó el cambio.");
+    return std::unexpected("El presupuesto actual cambió (Meta: " + *current + ", preview: " + *update.expected_budget +
+                           "); se abortó el cambio.");
   }
   if (*current == update.new_budget) {
     return "Sin cambios: la campaña " + update.campaign_id + " ya tiene presupuesto diario " + update.new_budget +

@@ -160,8 +160,8 @@ OptionalTextResult optional_budget(const nlohmann::json& arguments) {
   return std::optional<std::string>(*budget);
 }
 
-std::int64_t clamped_integer(const nlohmann::json& arguments, std::string_view key, std::int64_t min,
-                             std::int64_t max, std::int64_t default_value) {
+std::int64_t clamped_integer(const nlohmann::json& arguments, std::string_view key, std::int64_t min, std::int64_t max,
+                             std::int64_t default_value) {
   auto value = integer_argument(arguments, key);
   return value ? std::clamp(*value, min, max) : default_value;
 }
@@ -178,9 +178,7 @@ std::expected<double, std::string> anomaly_threshold(const nlohmann::json& argum
   return threshold;
 }
 
-bool confirmation_flag(const nlohmann::json& arguments) {
-  return member_is_true(arguments, "confirm");
-}
+bool confirmation_flag(const nlohmann::json& arguments) { return member_is_true(arguments, "confirm"); }
 
 TextResult draft_objective(const nlohmann::json& arguments) {
   auto objective = non_blank_text(arguments, "objective").value_or("OUTCOME_TRAFFIC");
@@ -201,7 +199,8 @@ TextResult structure_objective(const nlohmann::json& arguments) {
 std::string optimization_goal_for(const std::string& objective) {
   // Goals stand at the position of their objective; anything else links clicks.
   auto found = std::find(kStructureObjectives.begin(), kStructureObjectives.end(), objective);
-  const std::size_t index = found == kStructureObjectives.end() ? 0 : static_cast<std::size_t>(found - kStructureObjectives.begin());
+  const std::size_t index =
+      found == kStructureObjectives.end() ? 0 : static_cast<std::size_t>(found - kStructureObjectives.begin());
   return std::string(kOptimizationGoals[index]);
 }
 

@@ -70,8 +70,8 @@ OptionalTextResult optional_budget(const nlohmann::json& arguments);
 
 // A JSON integer member clamped to [min, max]; anything else (absent,
 // fractions such as 7.0, text, null, beyond signed 64 bits) is the default.
-std::int64_t clamped_integer(const nlohmann::json& arguments, std::string_view key, std::int64_t min,
-                             std::int64_t max, std::int64_t default_value);
+std::int64_t clamped_integer(const nlohmann::json& arguments, std::string_view key, std::int64_t min, std::int64_t max,
+                             std::int64_t default_value);
 // "days" clamped to 1..90, else the tool's default (7 for pacing, 30 elsewhere).
 std::int64_t clamp_days(const nlohmann::json& arguments, std::int64_t default_value);
 inline constexpr std::int64_t kDefaultDays = 30;

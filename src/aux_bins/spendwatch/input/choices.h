@@ -19,8 +19,8 @@ constexpr bool is_one_of(std::string_view value, const Choices<N>& choices) {
 
 // meta_ads_insights_advanced.
 inline constexpr Choices<3> kLevels = {"campaign", "adset", "ad"};
-inline constexpr Choices<6> kBreakdowns = {"age",           "gender",   "country", "device_platform",
-                                           "publisher_platform", "placement"};
+inline constexpr Choices<6> kBreakdowns = {"age",      "gender", "country", "device_platform", "publisher_platform",
+                                           "placement"};
 inline constexpr Choices<2> kTimeIncrements = {"all", "1"};
 
 // Objectives of a simple draft (the schema leaves the field free text).

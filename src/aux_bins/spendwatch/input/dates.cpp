@@ -14,9 +14,8 @@ std::string padded(std::int64_t value, int width) {
 }  // namespace
 
 std::int64_t today_day_number() {
-  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
+  auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   if (seconds < 0) return 0;
   return static_cast<std::int64_t>(seconds) / 86400;
 }

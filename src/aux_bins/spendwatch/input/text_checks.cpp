@@ -41,7 +41,8 @@ bool has_control_character(std::string_view text) {
 bool valid_http_url(std::string_view text) {
   if (!text.starts_with("https://") && !text.starts_with("http://")) return false;
   if (text.size() > 2000) return false;
-  return for_each_scalar(text, [](char32_t cp) { return !is_control_character(cp) && !base::is_unicode_white_space(cp); });
+  return for_each_scalar(text,
+                         [](char32_t cp) { return !is_control_character(cp) && !base::is_unicode_white_space(cp); });
 }
 
 bool valid_iso_date(std::string_view text) {

@@ -11,8 +11,8 @@ std::string basic_insights_report(const CampaignPeriod& period, const nlohmann::
   if (rows.empty()) return text + kNoActivity;
   const nlohmann::json& row = *rows.front();
   auto value = [&row](const char* key) { return text_member(row, key).value_or("0"); };
-  return text + "Gasto: " + value("spend") + "\nImpresiones: " + value("impressions") + "\nClics: " +
-         value("clicks") + "\nCTR: " + value("ctr") + "%";
+  return text + "Gasto: " + value("spend") + "\nImpresiones: " + value("impressions") + "\nClics: " + value("clicks") +
+         "\nCTR: " + value("ctr") + "%";
 }
 
 mcp::ToolResult meta_ads_insights(MetaAdsApi& meta, const nlohmann::json& arguments) {
@@ -31,8 +31,7 @@ std::string roas_report(const CampaignPeriod& period, const nlohmann::json& answ
 }
 
 mcp::ToolResult meta_ads_roas(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  return one_call_report(meta, arguments, "spend,actions,action_values,conversion_values,purchase_roas",
-                         roas_report);
+  return one_call_report(meta, arguments, "spend,actions,action_values,conversion_values,purchase_roas", roas_report);
 }
 
 }  // namespace spendwatch

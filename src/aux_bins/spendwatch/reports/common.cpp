@@ -49,14 +49,14 @@ GraphResult campaign_insights(MetaAdsApi& meta, const CampaignPeriod& period, co
 }
 
 mcp::ToolResult read_report(MetaAdsApi& meta, const std::string& path, const char* fields,
-                           std::string (*format)(const nlohmann::json&)) {
+                            std::string (*format)(const nlohmann::json&)) {
   auto answer = meta.request("GET", path, {{"fields", fields}});
   if (!answer) return report_result(std::unexpected(answer.error()));
   return report_result(format(*answer));
 }
 
 mcp::ToolResult one_call_report(MetaAdsApi& meta, const nlohmann::json& arguments, const char* fields,
-                               std::string (*format)(const CampaignPeriod&, const nlohmann::json&)) {
+                                std::string (*format)(const CampaignPeriod&, const nlohmann::json&)) {
   auto period = campaign_period(arguments, kDefaultDays);
   if (!period) return report_result(std::unexpected(period.error()));
   auto answer = campaign_insights(meta, *period, fields);

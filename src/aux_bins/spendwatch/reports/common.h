@@ -47,12 +47,12 @@ GraphResult campaign_insights(MetaAdsApi& meta, const CampaignPeriod& period, co
 // A report of one Graph read: GET `path` with "fields" = `fields`, then
 // `format` of the answer.
 mcp::ToolResult read_report(MetaAdsApi& meta, const std::string& path, const char* fields,
-                           std::string (*format)(const nlohmann::json&));
+                            std::string (*format)(const nlohmann::json&));
 
 // A report from one insights call: the period (default 30 days), the call
 // with `fields`, then `format` of the answer.
 mcp::ToolResult one_call_report(MetaAdsApi& meta, const nlohmann::json& arguments, const char* fields,
-                               std::string (*format)(const CampaignPeriod&, const nlohmann::json&));
+                                std::string (*format)(const CampaignPeriod&, const nlohmann::json&));
 
 // Sums over all rows of one insights answer. Each sum is present when at
 // least one row gave a finite value for it; missing values are never zero.

@@ -76,8 +76,7 @@ Report advanced_insights(MetaAdsApi& meta, const nlohmann::json& arguments) {
 std::string format_advanced_insights(const CampaignPeriod& period, const AdvancedQuery& query,
                                      const nlohmann::json& answer) {
   std::string text = "Reporte avanzado de " + period.campaign_id + " — " + last_days_phrase(period) +
-                     " · nivel: " + query.level + (query.breakdown ? " · desglose: " + *query.breakdown : "") +
-                     ":\n";
+                     " · nivel: " + query.level + (query.breakdown ? " · desglose: " + *query.breakdown : "") + ":\n";
   const AnswerRows rows = answer_rows(answer);
   if (rows.empty()) return text + kNoActivity;
   text += "Filas: " + std::to_string(rows.size()) + "\n";

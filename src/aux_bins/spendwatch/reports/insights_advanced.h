@@ -14,9 +14,9 @@ class MetaAdsApi;
 struct CampaignPeriod;
 
 struct AdvancedQuery {
-  std::string level;                    // one of kLevels
+  std::string level;                     // one of kLevels
   std::optional<std::string> breakdown;  // one of kBreakdowns
-  std::string time_increment;           // "1" or "all_days"
+  std::string time_increment;            // "1" or "all_days"
 };
 
 // One line per row with reach, frequency, costs, conversions and ROAS.

@@ -76,8 +76,8 @@ std::string format_campaigns(const std::string& label, const nlohmann::json& ans
   if (rows.empty()) return "No hay campañas activas o pausadas en " + label + ".";
   std::string text = "Campañas en " + label + " (" + std::to_string(rows.size()) + "):\n";
   for (const nlohmann::json* campaign : rows) {
-    const std::string status = text_member(*campaign, "effective_status")
-                                   .value_or(text_member(*campaign, "status").value_or("?"));
+    const std::string status =
+        text_member(*campaign, "effective_status").value_or(text_member(*campaign, "status").value_or("?"));
     text += "• " + text_member(*campaign, "name").value_or("(sin nombre)") + " — " +
             text_member(*campaign, "id").value_or("?") + " · estado: " + status +
             " · objetivo: " + text_member(*campaign, "objective").value_or("") +

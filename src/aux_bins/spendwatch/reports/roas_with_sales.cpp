@@ -134,13 +134,10 @@ std::string sales_roas_report(const CampaignPeriod& period, const SalesAttributi
   const std::string meta_roas =
       metrics.purchase_value ? two_decimals(*metrics.purchase_value / spend) + "x" : "no disponible";
   return "ROAS con ventas/CRM de " + period.campaign_id + " — " + period.range.since + " a " + period.range.until +
-         ":" + "\nGasto Meta: " + two_decimals(spend) + " " + account_currency +
-         "\nFuente canónica: " + sales.source +
-         "\nVentas/CRM: " + two_decimals(sales.revenue) + " " + sales.currency +
-         "\nÓrdenes: " + orders +
-         "\nROAS ventas/CRM sobre gasto Meta: " + combined +
-         "\nPayload verificado: campaña " + sales.campaign_id + " · periodo " + sales.period_start + " a " +
-         sales.period_end +
+         ":" + "\nGasto Meta: " + two_decimals(spend) + " " + account_currency + "\nFuente canónica: " + sales.source +
+         "\nVentas/CRM: " + two_decimals(sales.revenue) + " " + sales.currency + "\nÓrdenes: " + orders +
+         "\nROAS ventas/CRM sobre gasto Meta: " + combined + "\nPayload verificado: campaña " + sales.campaign_id +
+         " · periodo " + sales.period_start + " a " + sales.period_end +
          "\n\nMeta purchase ROAS atribuido: " + meta_roas +
          "\nNo se suman ventas/CRM y valor atribuido por Meta: podrían solaparse. Si las monedas o el periodo no "
          "coinciden, Halvora deja el ROAS combinado no disponible.";

@@ -30,8 +30,7 @@ struct SalesAttribution {
 // The "sales_attribution" argument, checked member by member in a fixed
 // order (the first failing check decides the message).
 std::expected<SalesAttribution, std::string> sales_attribution(const nlohmann::json& arguments,
-                                                               const std::string& campaign_id,
-                                                               const DateRange& period);
+                                                               const std::string& campaign_id, const DateRange& period);
 
 // Revenue and Meta's attributed purchase value are reported side by side,
 // never added together; different currencies leave the combined ROAS
