@@ -13,13 +13,23 @@ if [ "$(uname -s)" = Linux ]; then
   asan_options=detect_leaks=1:abort_on_error=1
   # Debian's clang 16 with its libFuzzer and libc++; on macOS the system clang is already libc++.
   fuzz_compiler=clang++-16
-  HALVORA_EXTRA_PACKAGES="clang-16 libclang-rt-16-dev libc++-16-dev libc++abi-16-dev googletest" bash tools/setup.sh
+  HALVORA_EXTRA_PACKAGES="clang-16 libclang-rt-16-dev libc++-16-dev libc++abi-16-dev googletest clang-format-14" \
+    HALVORA_CMAKE_ARGS="-DHALVORA_WERROR=ON" bash tools/setup.sh
 else
   linux=0
   asan_options=abort_on_error=1
   # Apple's clang has no libFuzzer; Homebrew's llvm has.
-  HALVORA_EXTRA_FORMULAE="llvm" bash tools/setup.sh
+  HALVORA_EXTRA_FORMULAE="llvm" HALVORA_CMAKE_ARGS="-DHALVORA_WERROR=ON" bash tools/setup.sh
   fuzz_compiler="$(brew --prefix llvm)/bin/clang++"
+fi
+
+echo "== Layout: every C++ file as .clang-format writes it =="
+# One version of clang-format decides (others break lines differently); where
+# it is missing (macOS) the Linux run checks.
+if command -v clang-format-14 >/dev/null 2>&1; then
+  git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run --Werror
+else
+  echo "clang-format-14 not found: layout not checked here"
 fi
 
 echo "== MCP client SDK (npm) =="
@@ -32,13 +42,13 @@ if [ "$linux" = 1 ]; then
   echo "== clang 16 + libc++ build: tests =="
   # Every file compiled on its own (no batches, no precompiled header): a
   # missing #include shows here as it would with macOS's C++ library.
-  HALVORA_BUILD_DIR=build-libcxx HALVORA_CMAKE_ARGS="-DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DHALVORA_UNITY_BUILD=OFF -DHALVORA_PRECOMPILED_HEADERS=OFF" \
+  HALVORA_BUILD_DIR=build-libcxx HALVORA_CMAKE_ARGS="-DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DHALVORA_UNITY_BUILD=OFF -DHALVORA_PRECOMPILED_HEADERS=OFF -DHALVORA_WERROR=ON" \
     bash tools/setup.sh
   ctest --test-dir build-libcxx -j2 --output-on-failure
 fi
 
 echo "== Sanitizer build: tests =="
-HALVORA_BUILD_DIR=build-asan HALVORA_CMAKE_ARGS="-DHALVORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo" \
+HALVORA_BUILD_DIR=build-asan HALVORA_CMAKE_ARGS="-DHALVORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVORA_WERROR=ON" \
   bash tools/setup.sh
 ASAN_OPTIONS=$asan_options UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan -j2 --output-on-failure -LE no_sanitizer

@@ -20,8 +20,9 @@ using nlohmann::json;
 
 enum class Field { project_id, type, title, content, tags, source, confidence, unknown };
 
-constexpr std::array<const char*, 7> kFieldNames = {"projectId", "type",   "title",     "content",
-                                                    "tags",      "source", "confidence"};
+constexpr auto kFieldNames =
+    std::to_array<const char*>({"projectId", "type", "title", "content", "tags", "source", "confidence"});
+static_assert(kFieldNames.size() == static_cast<std::size_t>(Field::unknown), "a name for every field");
 constexpr std::size_t kRequiredFields = 4;  // the first four names
 
 Field field_for(const std::string& key) {

@@ -25,7 +25,7 @@ constexpr std::string_view kAddCoverImageDataUrl = R"sql(
 ALTER TABLE terminals ADD COLUMN cover_image_data_url TEXT;
 )sql";
 
-constexpr std::array<std::string_view, 52> kMigrations = {
+constexpr auto kMigrations = std::to_array<std::string_view>({
     // 1
     R"sql(
 CREATE TABLE files (
@@ -769,7 +769,7 @@ ALTER TABLE context_source_entries_new RENAME TO context_source_entries;
 CREATE INDEX IF NOT EXISTS idx_context_source_entries_terminal_kind ON context_source_entries(terminal_id, kind);
 CREATE INDEX IF NOT EXISTS idx_context_source_entries_terminal_state ON context_source_entries(terminal_id, inclusion_state);
 )sql",
-};
+});
 
 }  // namespace
 

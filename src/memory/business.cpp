@@ -2,7 +2,9 @@
 
 namespace memory::business {
 
-const std::array<BusinessCategory, 5> kBusinessCategories{{
+namespace {
+
+constexpr BusinessCategory kRows[] = {
     {"company", "About the business", "Sobre el negocio", "What's your business called and what does it do?",
      "\u00bfC\u00f3mo se llama tu negocio y a qu\u00e9 se dedica?", "Name, industry, what you sell in one line.",
      "Nombre, rubro, qu\u00e9 vend\u00e9s en una l\u00ednea."},
@@ -22,7 +24,11 @@ const std::array<BusinessCategory, 5> kBusinessCategories{{
      "\u00bfHay reglas o decisiones que la IA deber\u00eda respetar siempre?",
      "Things you never do, policies, hard limits.",
      "Cosas que nunca hac\u00e9s, pol\u00edticas, l\u00edmites que no se cruzan."},
-}};
+};
+
+}  // namespace
+
+const std::span<const BusinessCategory> kBusinessCategories{kRows};
 
 std::optional<BusinessCategory> category(std::string_view key) {
   for (const auto& row : kBusinessCategories) {

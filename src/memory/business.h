@@ -1,7 +1,7 @@
 #pragma once
 // Facts about the user's business: the fixed category table and its lookup.
-#include <array>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace memory::business {
@@ -19,7 +19,7 @@ struct BusinessCategory {
   std::string_view hint_es;
 };
 
-extern const std::array<BusinessCategory, 5> kBusinessCategories;
+extern const std::span<const BusinessCategory> kBusinessCategories;
 
 // Exact match on the key: case-sensitive, whole text, no trimming.
 std::optional<BusinessCategory> category(std::string_view key);

@@ -220,8 +220,8 @@ INSERT INTO context_source_entries (id, terminal_id, kind, title, uri, origin, c
               "RETURNING kind",
               "documents"}},
             {}}),
-    [](const ::testing::TestParamInfo<UpgradeCase>& info) {
-      return "StoppedAt" + std::to_string(info.param.stopped_at);
+    [](const ::testing::TestParamInfo<UpgradeCase>& case_info) {
+      return "StoppedAt" + std::to_string(case_info.param.stopped_at);
     });
 
 // Tables in the shapes that older versions left them in: files stopped at

@@ -52,8 +52,8 @@ std::string formatted(const char* format, double value) {
                      static_cast<std::size_t>(n) < buffer.size() ? static_cast<std::size_t>(n) : buffer.size() - 1);
 }
 
-constexpr std::array<std::string_view, 4> kPurchaseActionTypes = {"purchase", "omni_purchase", "onsite_web_purchase",
-                                                                  "offsite_conversion.fb_pixel_purchase"};
+constexpr auto kPurchaseActionTypes = std::to_array<std::string_view>(
+    {"purchase", "omni_purchase", "onsite_web_purchase", "offsite_conversion.fb_pixel_purchase"});
 
 }  // namespace
 

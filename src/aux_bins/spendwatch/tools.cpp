@@ -308,7 +308,7 @@ struct Row {
   Described (*described)();
 };
 
-constexpr std::array<Row, 20> kTools = {{
+constexpr auto kTools = std::to_array<Row>({
     {"meta_ads_list_accounts", meta_ads_list_accounts, list_accounts},
     {"meta_ads_list_pages", meta_ads_list_pages, list_pages},
     {"meta_ads_list_campaigns", meta_ads_list_campaigns, list_campaigns},
@@ -329,7 +329,7 @@ constexpr std::array<Row, 20> kTools = {{
     {"meta_ads_resume_campaign", meta_ads_resume_campaign, resume_campaign},
     {"meta_ads_boost_post", meta_ads_boost_post, boost_post},
     {"meta_ads_preview_boost_post", meta_ads_preview_boost_post, preview_boost_post},
-}};
+});
 
 }  // namespace
 

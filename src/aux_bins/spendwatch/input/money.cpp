@@ -27,9 +27,9 @@ std::expected<std::string, std::string> parse_budget(std::string_view text) {
 }
 
 std::optional<std::uint32_t> currency_minor_unit_divisor(std::string_view code) {
-  static constexpr std::array<std::string_view, 16> kNoDecimals = {
-      "BIF", "CLP", "DJF", "GNF", "ISK", "JPY", "KMF", "KRW", "PYG", "RWF", "UGX", "VND", "VUV", "XAF", "XOF", "XPF"};
-  static constexpr std::array<std::string_view, 6> kThreeDecimals = {"BHD", "JOD", "KWD", "LYD", "OMR", "TND"};
+  static constexpr auto kNoDecimals = std::to_array<std::string_view>(
+      {"BIF", "CLP", "DJF", "GNF", "ISK", "JPY", "KMF", "KRW", "PYG", "RWF", "UGX", "VND", "VUV", "XAF", "XOF", "XPF"});
+  static constexpr auto kThreeDecimals = std::to_array<std::string_view>({"BHD", "JOD", "KWD", "LYD", "OMR", "TND"});
   if (code.size() != 3) return std::nullopt;
   for (std::string_view c : kNoDecimals) {
     if (code == c) return 1;
