@@ -83,6 +83,14 @@ void add_header(HeaderList& list, const std::string& line) {
   }
 }
 
+// A request that may change something at the peer (anything but a read)
+// must reach it at most once. libcurl sends a request a second time, on a
+// fresh connection, when a reused connection dies before any answer byte
+// arrives; by then the peer may have carried the first one out. So such a
+// request never goes over a reused connection, and its own connection is not
+// kept for another: the only retry libcurl knows then has nothing to act on.
+bool may_reuse_connection(std::string_view method) { return method == "GET" || method == "HEAD"; }
+
 }  // namespace
 
 struct HttpClient::Impl {
@@ -122,7 +130,7 @@ bool HttpClient::valid() const { return impl_ && impl_->handle != nullptr; }
 std::expected<HttpResponse, HttpFailure> HttpClient::perform(const HttpRequest& request) {
   if (!valid()) return std::unexpected(HttpFailure{HttpFailureKind::connect, "could not create an HTTP handle"});
   CURL* h = impl_->handle;
-  curl_easy_reset(h);  // one handle (and its connection cache) for many requests
+  curl_easy_reset(h);  // one handle (and its connection cache, for reads) for many requests
 
   char error_buffer[CURL_ERROR_SIZE] = {};
   Transfer transfer;
@@ -148,6 +156,10 @@ std::expected<HttpResponse, HttpFailure> HttpClient::perform(const HttpRequest& 
   // multipart field or a header) meant for this address only.
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   if (!impl_->options.use_environment_proxy) curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+  if (!may_reuse_connection(request.method)) {
+    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+  }
 
   for (const auto& header : request.headers) add_header(headers, header.name + ": " + header.value);
 

@@ -3,10 +3,14 @@
 // peer: each exchange runs to completion before it returns, nothing is
 // retried, no redirect is followed (a 3xx is an answer like any other, so a
 // token can never travel on to the address a peer names), and no overall
-// time-out is set. Two guards keep a hostile peer from taking the process
-// down with it: an answer's decoded body may hold at most kMaxResponseBody
-// bytes, and an exchange in which no byte moves for the stall time is given
-// up (see network_stall_seconds).
+// time-out is set. Reads share kept-alive connections; any other request
+// (a write) goes out on a connection of its own that is neither reused nor
+// kept, because libcurl sends a request a second time by itself only when it
+// went over a reused connection that died before the answer began. Two guards
+// keep a hostile peer from taking the process down with it: an answer's
+// decoded body may hold at most kMaxResponseBody bytes, and an exchange in
+// which no byte moves for the stall time is given up (see
+// network_stall_seconds).
 #include <cstddef>
 #include <expected>
 #include <memory>

@@ -9,6 +9,7 @@ import unittest
 from dataclasses import dataclass
 
 import harness
+import hostile_replies
 import texts
 from stub_http import Reply, StubServer
 
@@ -556,6 +557,31 @@ class PublishTest(PostdeckTest):
             Part("caption", None, None, "Menú del día".encode()),
         ])
         self.assertEqual(self.requests("POST", "/v21.0/901/media"), [])
+
+    def test_a_photo_whose_connection_dies_unanswered_is_sent_once(self):
+        """The connection dies after Meta took the photo POST (by URL or by
+        upload) and before any answer (closed, then reset): the photo may be
+        online already, so it is never sent again, although listing the
+        targets left a kept-alive connection that a retry could use."""
+        image = self.image("foto.png")
+        for reset in (False, True):
+            for picture in ({"image_url": "https://img/pan.jpg"}, {"image_path": image}):
+                with self.subTest(reset=reset, picture=picture):
+                    self.graph.clear()
+                    self.accounts(PAGE2)
+                    self.graph.reply("POST", "/v21.0/202/photos", hostile_replies.dropped(reset))
+                    live = self.session()
+                    approval_id = self.prepare(live, caption="Pan", target_ids=["202"], **picture)
+                    text, is_error = self.publish(live, approval_id)
+                    self.live = None
+                    live.close()
+                    self.assertFalse(is_error)
+                    head = (f"Resultado de publicación orgánica de Meta (approval_id={approval_id}):\n"
+                            "• Panadería Sol (facebook) — no publicado: no se pudo conectar con Meta: ")
+                    self.assertTrue(text.startswith(head), text)
+                    self.assertEqual(text.count("\n"), 2, text)
+                    self.assertEqual([(r.method, r.path) for r in self.graph.requests],
+                                     [("GET", ACCOUNTS), ("POST", "/v21.0/202/photos")])
 
     def test_both_images_and_a_failing_container_do_not_stop_other_targets(self):
         image = self.image("sin_extension")

@@ -5,6 +5,7 @@ test_spendwatch_guarded_chains.py)."""
 import unittest
 
 import harness
+import hostile_replies
 import texts
 from stub_http import StubServer
 
@@ -306,6 +307,30 @@ class SimpleDraftTest(GuardedCase):
                     self.stub("GET", "/c77", read_back)
                 self.assert_error("meta_ads_create_draft", {**self.BARE, "confirm": True}, text)
                 self.assertEqual([r.method for r in self.graph.requests], methods)
+
+    def test_a_draft_whose_connection_dies_unanswered_is_sent_once(self):
+        """The connection dies after Meta took the campaign POST and before
+        any answer (closed, then reset): Meta may well have created the
+        campaign, so the POST is never sent again, even though the reads
+        before it left a kept-alive connection that a retry could use. The
+        reads themselves still share one connection."""
+        for reset in (False, True):
+            with self.subTest(reset=reset):
+                self.graph.clear()
+                self.stub("GET", "/me/adaccounts", (200, {"data": []}))
+                self.stub("POST", "/act_9/campaigns", hostile_replies.dropped(reset))
+                out = self.run_lines([harness.call(1, "meta_ads_list_accounts", {}),
+                                      harness.call(2, "meta_ads_list_accounts", {}),
+                                      harness.call(3, "meta_ads_create_draft", {**self.BARE, "confirm": True})])
+                self.assertEqual(len(out), 3, out)
+                self.assertFalse(harness.tool_text(out[1])[1], out[1])
+                text, is_error = harness.tool_text(out[2])
+                self.assertTrue(is_error)
+                self.assertTrue(text.startswith("no se pudo conectar con Meta: "), text)
+                self.assertNotIn(TOKEN, text)
+                self.assertEqual([r.method for r in self.graph.requests], ["GET", "GET", "POST"])
+                first_read, second_read = self.graph.requests[:2]
+                self.assertEqual(first_read.peer, second_read.peer)
 
 
 def status_preview(verb, campaign, tool):

@@ -3,7 +3,8 @@
 Each function returns a Reply whose raw hook writes bytes straight to the
 socket, so the stand-in can break the protocol the way a bad network or a
 broken peer does: a body shorter than announced, a reset in the middle of a
-body, a huge body, bytes that are not UTF-8, a body that never ends.
+body, a huge body, bytes that are not UTF-8, a body that never ends, a
+connection that dies after the request arrived and before any answer.
 """
 import functools
 import socket
@@ -79,6 +80,16 @@ def huge(prefix, suffix, total=50 * 1024 * 1024, status=200, pad=b"a"):
             left -= min(left, len(chunk))
         _write(handler, suffix)
         _finish(handler)
+    return Reply(raw=raw)
+
+
+def dropped(reset=False):
+    """Takes the whole request (the stand-in has read it, body included) and
+    then closes the connection, or resets it, without a byte of answer: what
+    a peer does that carried out the request and died, or whose idle
+    connection timed out just as the request arrived."""
+    def raw(handler):
+        _finish(handler, reset=reset)
     return Reply(raw=raw)
 
 

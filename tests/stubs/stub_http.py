@@ -17,6 +17,9 @@ class Recorded:
     query: str  # raw query string, exactly as sent ("" when none)
     headers: dict
     body: bytes
+    # The client's (address, port): requests that share it came over one
+    # kept-alive connection.
+    peer: tuple = None
 
     @property
     def target(self):
@@ -68,7 +71,7 @@ class StubServer:
                 path, _, query = self.path.partition("?")
                 length = int(self.headers.get("Content-Length") or 0)
                 body = self.rfile.read(length) if length else b""
-                rec = Recorded(self.command, path, query, dict(self.headers.items()), body)
+                rec = Recorded(self.command, path, query, dict(self.headers.items()), body, self.client_address)
                 with stub._lock:
                     stub.requests.append(rec)
                     reply = stub._next_reply(self.command, path)
