@@ -22,9 +22,10 @@ struct PendingPost {
   std::string caption;
   std::string image_url;        // empty when none was given
   std::vector<Target> targets;  // with the Page tokens read at preparation
-  std::optional<std::string>
-      image_path;          // as given, trimmed: an existing regular file at preparation; names the upload
-  std::string image_file;  // image_path made absolute, links resolved: opened, and shown in the preview
+  // As given, trimmed: an existing regular file at preparation; names the upload.
+  std::optional<std::string> image_path;
+  // image_path made absolute with links resolved: the file opened, and shown in the preview.
+  std::string image_file;
   platform::FileIdentity image_identity;  // which file image_file named then
   MonotonicTime created_at{};
 };

@@ -73,7 +73,8 @@ mcp::ToolResult prepare_post(MetaSocialApi& graph, ApprovalStore& store, const n
   if (const std::string* image_path = mcp::string_argument(arguments, "image_path")) {
     std::string path = trimmed(*image_path);
     if (!path.empty()) {
-      // Symbolic links are followed: a link to an image is as good as the image.
+      // Symbolic links are followed: a link to an image is as good as the image,
+      // and the preview names the file it leads to.
       auto image = check_local_image(path);
       if (!image) return mcp::text_error(image.error());
       post.image_path = std::move(path);
