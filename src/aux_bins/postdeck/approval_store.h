@@ -20,10 +20,13 @@ inline constexpr std::chrono::seconds kApprovalLifetime{900};
 
 struct PendingPost {
   std::string caption;
-  std::string image_url;                  // empty when none was given
-  std::vector<Target> targets;            // with the Page tokens read at preparation
-  std::optional<std::string> image_path;  // an existing regular file at preparation
-  platform::FileIdentity image_identity;  // which file image_path named then
+  std::string image_url;        // empty when none was given
+  std::vector<Target> targets;  // with the Page tokens read at preparation
+  // As given, trimmed: an existing regular file at preparation; names the upload.
+  std::optional<std::string> image_path;
+  // image_path made absolute with links resolved: the file opened, and shown in the preview.
+  std::string image_file;
+  platform::FileIdentity image_identity;  // which file image_file named then
   MonotonicTime created_at{};
 };
 

@@ -32,9 +32,10 @@ GraphResult publish_to_instagram(MetaSocialApi& graph, const PendingPost& post, 
                        {{"creation_id", std::move(*container_id)}, {"access_token", target.page_access_token}});
 }
 
+// The file opened is the one the preview named; the upload keeps the name it was given by.
 GraphResult upload_to_facebook(MetaSocialApi& graph, const PendingPost& post, const Target& target,
                                const std::string& image_path) {
-  auto bytes = read_local_image(LocalImage{image_path, post.image_identity});
+  auto bytes = read_local_image(LocalImage{post.image_file, post.image_identity});
   if (!bytes) return std::unexpected(bytes.error());
   auto photos_path = target_path(target, "/photos");
   if (!photos_path) return std::unexpected(photos_path.error());
