@@ -162,7 +162,9 @@ TEST_F(BusinessStore, SameFactFromManyConnectionsAtOnceIsStoredOnce) {
   constexpr int kWriters = 8;
   constexpr int kRounds = 20;
   for (int i = 0; i < 300; ++i) {
-    ASSERT_TRUE(remember("clients", "client number " + std::to_string(i) + " buys on Mondays"));
+    db::MemoryEvent event{
+        {"__business__", "clients", "Tus clientes", "Client " + std::to_string(i) + " buys on Mondays", {}, {}}, {}};
+    ASSERT_TRUE(db::memory_remember(*database_, event));
   }
   std::vector<db::Database> connections;
   for (int w = 0; w < kWriters; ++w) {
