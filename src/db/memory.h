@@ -1,7 +1,8 @@
 #pragma once
-// Memory records, their row mapping and the three memory operations.
+// Memory records, their row mapping and the memory operations.
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,13 @@ std::expected<Memory, std::string> map_memory(sqlite3_stmt* statement);
 // Takes the event by value: a caller done with it moves it in, and its texts
 // (a commit message can be very large) are stored without another copy.
 std::expected<Memory, std::string> memory_remember(const Database& db, MemoryEvent event);
+// Stores the event unless a live memory of its project already holds it
+// (`holds` answers for one stored memory). The check and the insert are one
+// write transaction, so several processes storing the same memory at once
+// store it once. A read that fails skips the check. Returns the stored
+// memory, or nothing when one already held it.
+std::expected<std::optional<Memory>, std::string> memory_remember_unless(
+    const Database& db, MemoryEvent event, const std::function<bool(const Memory&)>& holds);
 std::expected<std::vector<Memory>, std::string> memory_search(const Database& db, std::string_view query,
                                                               std::string_view project_id, std::uint32_t limit);
 std::expected<std::vector<Memory>, std::string> memory_all_for_project(const Database& db, std::string_view project_id);

@@ -37,6 +37,7 @@ std::expected<std::vector<std::string>, std::string> consolidate_into(const std:
   if (auto created = create_dir_all(dir); !created) return std::unexpected(created.error());
   auto pages = PageDirectory::open(dir);
   if (!pages) return std::unexpected(pages.error());
+  pages->remove_abandoned_temporaries();
 
   const std::array<std::pair<std::string_view, std::string>, 4> files{{
       {"index.md", render_index(project_key, memories)},
