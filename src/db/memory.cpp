@@ -70,9 +70,6 @@ constexpr const char* kSearchMemories =
     "SELECT m.* FROM memories m JOIN memories_fts f ON m.rowid = f.rowid WHERE memories_fts MATCH ?1 AND "
     "m.project_id = ?2 AND m.deleted = 0 ORDER BY rank LIMIT ?3";
 
-constexpr const char* kAllForProject =
-    "SELECT * FROM memories WHERE project_id = ?1 AND deleted = 0 ORDER BY created_at ASC, id ASC";
-
 constexpr std::uint32_t kMaxSearchLimit = 200;
 
 }  // namespace
@@ -111,6 +108,12 @@ std::expected<Memory, std::string> memory_remember(const Database& db, MemoryEve
 
 std::expected<std::vector<Memory>, std::string> memory_search(const Database& db, std::string_view query,
                                                               std::string_view project_id, std::uint32_t limit) {
+  // Refused before the handle is even locked: no statement, no read
+  // transaction held on the shared file.
+  if (const std::size_t terms = count_fts_terms(query); terms > kMaxSearchTerms) {
+    return std::unexpected("query has " + std::to_string(terms) + " search terms; at most " +
+                           std::to_string(kMaxSearchTerms) + " are allowed");
+  }
   // A query without any letter or digit never reaches MATCH: an empty
   // expression would be an FTS5 syntax error.
   auto match = build_fts_query(query);
@@ -129,7 +132,7 @@ std::expected<std::vector<Memory>, std::string> memory_search(const Database& db
 std::expected<std::vector<Memory>, std::string> memory_all_for_project(const Database& db,
                                                                        std::string_view project_id) {
   return db.with_connection([&](sqlite3* connection) -> std::expected<std::vector<Memory>, std::string> {
-    auto statement = prepare(connection, kAllForProject);
+    auto statement = prepare(connection, kListProjectSql);
     if (!statement) return std::unexpected(statement.error());
     bind_text(statement->get(), 1, project_id);
     return collect_memories(connection, statement->get());

@@ -117,4 +117,11 @@ std::optional<std::string> build_fts_query(std::string_view text) {
   return query;
 }
 
+std::size_t count_fts_terms(std::string_view text) {
+  std::size_t terms = 0;
+  for_each_piece(
+      text, [](UChar32 cp) { return !is_alphanumeric(cp); }, [&](std::string_view) { ++terms; });
+  return terms;
+}
+
 }  // namespace db
