@@ -73,9 +73,6 @@ constexpr const char* kSearchMemories =
     "SELECT m.* FROM memories m JOIN memories_fts f ON m.rowid = f.rowid WHERE memories_fts MATCH ?1 AND "
     "m.project_id = ?2 AND m.deleted = 0 ORDER BY rank LIMIT ?3";
 
-constexpr const char* kAllForProject =
-    "SELECT * FROM memories WHERE project_id = ?1 AND deleted = 0 ORDER BY created_at ASC, id ASC";
-
 constexpr std::uint32_t kMaxSearchLimit = 200;
 
 // A memory ready to insert, and the column text of its tags.
@@ -111,7 +108,7 @@ std::expected<void, std::string> insert_memory(sqlite3* connection, const Memory
 }
 
 std::expected<std::vector<Memory>, std::string> read_all_for_project(sqlite3* connection, std::string_view project_id) {
-  auto statement = prepare(connection, kAllForProject);
+  auto statement = prepare(connection, kListProjectSql);
   if (!statement) return std::unexpected(statement.error());
   bind_text(statement->get(), 1, project_id);
   return collect_memories(connection, statement->get());
@@ -186,6 +183,12 @@ std::expected<std::optional<Memory>, std::string> memory_remember_unless(
 
 std::expected<std::vector<Memory>, std::string> memory_search(const Database& db, std::string_view query,
                                                               std::string_view project_id, std::uint32_t limit) {
+  // Refused before the handle is even locked: no statement, no read
+  // transaction held on the shared file.
+  if (const std::size_t terms = count_fts_terms(query); terms > kMaxSearchTerms) {
+    return std::unexpected("query has " + std::to_string(terms) + " search terms; at most " +
+                           std::to_string(kMaxSearchTerms) + " are allowed");
+  }
   // A query without any letter or digit never reaches MATCH: an empty
   // expression would be an FTS5 syntax error.
   auto match = build_fts_query(query);

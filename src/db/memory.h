@@ -1,5 +1,6 @@
 #pragma once
 // Memory records, their row mapping and the memory operations.
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -45,6 +46,20 @@ std::vector<std::string> split_tags(std::string_view text);
 // Quoted prefix terms joined by " OR ", one per run of Unicode letters and
 // digits; nothing when the text holds no such run.
 std::optional<std::string> build_fts_query(std::string_view text);
+// How many terms build_fts_query makes of the text: every run of letters and
+// digits, repeated ones each time they occur.
+std::size_t count_fts_terms(std::string_view text);
+
+// FTS5 merges and ranks the postings of every term, so a search costs about
+// terms x postings; a query with more terms than this is refused unrun.
+inline constexpr std::size_t kMaxSearchTerms = 64;
+
+// The listing of one project's live memories, oldest first. It names the
+// project index: without statistics, or with some that favour it, the
+// planner would otherwise walk every live row through idx_memories_deleted.
+inline constexpr const char* kListProjectSql =
+    "SELECT * FROM memories INDEXED BY idx_memories_project WHERE project_id = ?1 AND deleted = 0 "
+    "ORDER BY created_at ASC, id ASC";
 
 // The current row of a statement over `memories`, columns found by name.
 std::expected<Memory, std::string> map_memory(sqlite3_stmt* statement);

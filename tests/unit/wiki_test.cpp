@@ -105,7 +105,7 @@ TEST(RenderPage, EmptyList) {
 
 TEST(RenderPage, SectionsWithTagsContentAndSources) {
   auto all = fixture();
-  std::vector<db::Memory> bugs{all[1], all[2], all[7]};
+  std::vector<const db::Memory*> bugs{&all[1], &all[2], &all[7]};
   EXPECT_EQ(memory::render_page("Bugs & Fixes", "Known bugs, the fixes applied, and regressions to watch.", bugs),
             "# Bugs & Fixes\n\n"
             "Known bugs, the fixes applied, and regressions to watch.\n\n"
