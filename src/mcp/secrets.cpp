@@ -135,6 +135,7 @@ class Automaton {
     std::size_t bytes = 1;
     for (auto secret : secrets_) bytes += secret.size();
     label_.reserve(bytes);
+    match_.reserve(bytes);
     child_begin_.reserve(bytes + 1);
     build_trie();
     link_failures();
@@ -169,41 +170,41 @@ class Automaton {
     return static_cast<std::uint32_t>(found - label_.begin());
   }
 
-  // Breadth first: each node covers the run of secrets that share its
-  // prefix, and splits it by the next byte into its children.
+  // Breadth first, one level at a time: each node covers the run of secrets
+  // that share its prefix, and splits it by the next byte into its children.
   void build_trie() {
     struct Run {
       std::uint32_t first, last;
     };
-    std::vector<Run> runs{{0, static_cast<std::uint32_t>(secrets_.size())}};
+    std::vector<Run> level{{0, static_cast<std::uint32_t>(secrets_.size())}};
+    std::vector<Run> next_level;
     label_.push_back(0);
     match_.push_back(kNone);
     terminal_.assign(secrets_.size(), kRoot);
-    std::size_t depth = 0;
-    std::size_t level_end = 1;
-    for (std::size_t node = 0; node < runs.size(); ++node) {
-      if (node == level_end) {
-        level_end = runs.size();
-        ++depth;
+    auto node = static_cast<std::uint32_t>(kRoot);
+    for (std::size_t depth = 0; !level.empty(); ++depth) {
+      next_level.clear();
+      for (auto [first, last] : level) {
+        child_begin_.push_back(static_cast<std::uint32_t>(label_.size()));
+        if (secrets_[first].size() == depth) {  // sorted: the one that ends here comes first
+          match_[node] = first;
+          terminal_[first] = node;
+          ++first;
+        }
+        while (first < last) {
+          const auto byte = static_cast<unsigned char>(secrets_[first][depth]);
+          std::uint32_t end = first + 1;
+          while (end < last && static_cast<unsigned char>(secrets_[end][depth]) == byte) ++end;
+          next_level.push_back({first, end});
+          label_.push_back(byte);
+          match_.push_back(kNone);
+          first = end;
+        }
+        ++node;
       }
-      child_begin_.push_back(static_cast<std::uint32_t>(runs.size()));
-      auto [first, last] = runs[node];
-      if (secrets_[first].size() == depth) {  // sorted: the one that ends here comes first
-        match_[node] = first;
-        terminal_[first] = static_cast<std::uint32_t>(node);
-        ++first;
-      }
-      while (first < last) {
-        const auto byte = static_cast<unsigned char>(secrets_[first][depth]);
-        std::uint32_t end = first + 1;
-        while (end < last && static_cast<unsigned char>(secrets_[end][depth]) == byte) ++end;
-        runs.push_back({first, end});
-        label_.push_back(byte);
-        match_.push_back(kNone);
-        first = end;
-      }
+      level.swap(next_level);
     }
-    child_begin_.push_back(static_cast<std::uint32_t>(runs.size()));
+    child_begin_.push_back(static_cast<std::uint32_t>(label_.size()));
   }
 
   // Each node's failure link is the longest proper suffix of its prefix that
