@@ -186,7 +186,7 @@ class Automaton {
       next_level.clear();
       for (auto [first, last] : level) {
         child_begin_.push_back(static_cast<std::uint32_t>(label_.size()));
-        if (secrets_[first].size() == depth) {  // sorted: the one that ends here comes first
+        if (first < last && secrets_[first].size() == depth) {  // sorted: the one that ends here comes first
           match_[node] = first;
           terminal_[first] = node;
           ++first;

@@ -225,6 +225,9 @@ TEST(ScrubSecrets, EveryWrittenFormAndNothingElse) {
       {"", ""},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(mcp::scrub_secrets(text, secrets), expected) << text;
+  // Nothing held, or nothing long enough: the text as it is.
+  EXPECT_EQ(mcp::scrub_secrets("a my tok/en\"1 b", {}), "a my tok/en\"1 b");
+  EXPECT_EQ(mcp::scrub_secrets("short and short", {"short"}), "short and short");
 }
 
 // Secrets whose own bytes are escape characters: each of their forms is
