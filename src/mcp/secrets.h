@@ -14,7 +14,10 @@
 // and the scan follows each reading in parallel, keeping one entry per
 // automaton state. Each match's source range is taken back from its end, and
 // each maximal union of overlapping ranges is replaced by "***". The cost is
-// linear in the text and does not depend on how many secrets are held.
+// linear in the text and does not depend on how many secrets are held: the
+// work at a position is one step per state the readings are in there, which
+// for tokens is a handful (a reading that takes a "%", "+" or "\" as a byte
+// of its own falls back to the start unless a secret holds that byte).
 #include <cstddef>
 #include <string>
 #include <string_view>
