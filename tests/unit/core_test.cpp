@@ -1,7 +1,12 @@
+#include <time.h>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +225,114 @@ TEST(ScrubSecrets, EveryWrittenFormAndNothingElse) {
       {"", ""},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(mcp::scrub_secrets(text, secrets), expected) << text;
+  // Nothing held, or nothing long enough: the text as it is.
+  EXPECT_EQ(mcp::scrub_secrets("a my tok/en\"1 b", {}), "a my tok/en\"1 b");
+  EXPECT_EQ(mcp::scrub_secrets("short and short", {"short"}), "short and short");
+}
+
+// Secrets whose own bytes are escape characters: each of their forms is
+// found although a "\", "%" or "+" in the text may be a byte of the secret or
+// the start of an escape.
+TEST(ScrubSecrets, SecretsHoldingEscapeBytes) {
+  const std::vector<std::string> secrets = {"Zq7|\"to/k\\en|5531-abcdef", "p+q%41 r/s\"t"};
+  const std::pair<const char*, const char*> cases[] = {
+      {R"(Zq7|"to/k\en|5531-abcdef)", "***"},
+      {R"(Zq7|\"to/k\\en|5531-abcdef)", "***"},                                           // JSON-escaped
+      {R"(Zq7|\"to\/k\\en|5531-abcdef)", "***"},                                          // with \/
+      {R"(Zq7|\u0022to/k\u005Cen|5531-abcdef)", "***"},                                   // \u00XX
+      {R"(Zq7%7C%22to%2Fk%5Cen%7C5531-abcdef)", "***"},                                   // percent, upper-case hex
+      {R"(Zq7%7c%22to%2fk%5cen%7c5531-abcdef)", "***"},                                   // percent, lower-case hex
+      {R"(string "Zq7|\"to/k\\en|5531-abcdef", expected)", R"(string "***", expected)"},  // a decode error
+      {R"({"echo":"Zq7|\"to/k\\en|5531-abcdef"})", R"({"echo":"***"})"},                  // a broker reply
+      {R"(\\Zq7|\"to/k\\en|5531-abcdef)", R"(\\***)"},                                    // after an escaped backslash
+      {R"(Zq7|\"to/k\\en|5531-abcdeX)", R"(Zq7|\"to/k\\en|5531-abcdeX)"},                 // a near miss stays
+      {R"(p+q%41 r/s"t)", "***"},
+      {R"(p%2Bq%2541+r%2Fs%22t)", "***"},      // form-encoded: "+" for the space
+      {R"(p%2bq%2541%20r%2fs%22t)", "***"},    // "%20" for the space
+      {R"(p+q%41 r\/s\"t)", "***"},            // JSON-escaped: "+" and "%" stay
+      {R"(p+q%41+r/s"t)", "***"},              // mixed: one "+" raw, one a space
+      {R"(p q%41 r/s"t)", R"(p q%41 r/s"t)"},  // a space is no "+"
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(mcp::scrub_secrets(text, secrets), expected) << text;
+}
+
+// Overlapping occurrences of different secrets are hidden as one: a peer
+// that makes up a Page token ending in the first bytes of the user token
+// must not get the rest of the user token printed. Occurrences that only
+// touch stay apart, as they always were.
+TEST(ScrubSecrets, OverlappingOccurrencesAreHiddenTogether) {
+  const std::string user = "EAAUserToken7Qz41xW";
+  const std::vector<std::string> secrets = {user, "hostile-EAA", "41xW-tail-page", "Token7Qz"};
+  const std::pair<std::string, std::string> cases[] = {
+      {"echo: hostile-" + user + "!", "echo: ***!"},          // starts inside the other
+      {"echo: " + user + "-tail-page!", "echo: ***!"},        // runs on past its end
+      {"echo: hostile-" + user + "-tail-page", "echo: ***"},  // a chain of three
+      {"echo: hostile%2DEAAUserToken7Qz41xW", "echo: ***"},   // through an escape
+      {"(" + user + user + ")", "(******)"},                  // touching: apart
+      {"(hostile-EAA" + user + ")", "(******)"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(mcp::scrub_secrets(text, secrets), expected) << text;
+}
+
+// Tokens of the same shape as Meta's: a shared prefix and 60 letters and digits.
+std::vector<std::string> made_up_tokens(std::size_t count, std::uint64_t seed) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::vector<std::string> tokens;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string token = "EAAG";
+    for (int k = 0; k < 60; ++k) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      token += kAlphabet[(seed >> 33) % (sizeof kAlphabet - 1)];
+    }
+    tokens.push_back(std::move(token));
+  }
+  return tokens;
+}
+
+double thread_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The least CPU time of this thread over a few scrubs of `text` (the least is
+// the one a busy machine disturbed least).
+double least_scrub_seconds(const std::string& text, const std::string& expected) {
+  double least = 1e9;
+  for (int i = 0; i < 7; ++i) {
+    const double begin = thread_cpu_seconds();
+    const std::string out = mcp::scrub_secrets(text);
+    least = std::min(least, thread_cpu_seconds() - begin);
+    EXPECT_EQ(out, expected);
+  }
+  return least;
+}
+
+// A text costs what its length costs, however many secrets the process holds:
+// ten times the secrets must not make the same scrub ten times slower.
+TEST(ScrubSecrets, CostDoesNotGrowWithTheSecretsHeld) {
+  const auto tokens = made_up_tokens(20000, 7);
+  std::string text;
+  std::string expected;
+  for (int line = 0; line < 2000; ++line) {
+    const std::string plain = "- facebook \xC2\xB7 P\xC3\xA1gina " + std::to_string(line) + " (id 10" +
+                              std::to_string(line * 7919) + ") EAAG%2B\\u0041 caf\\u00e9\n";
+    text += plain;
+    expected += plain;
+  }
+  text += "echo: " + tokens[5] + " and " + tokens[19999] + "\n";
+  expected += "echo: *** and " + tokens[19999] + "\n";
+
+  for (std::size_t i = 0; i < 2000; ++i) mcp::remember_secret(tokens[i]);
+  mcp::scrub_secrets("warm");  // whatever is built once per change of the set
+  const double with_2000 = least_scrub_seconds(text, expected);
+
+  for (std::size_t i = 2000; i < tokens.size(); ++i) mcp::remember_secret(tokens[i]);
+  mcp::scrub_secrets("warm");
+  expected.replace(expected.rfind(tokens[19999]), tokens[19999].size(), "***");
+  const double with_20000 = least_scrub_seconds(text, expected);
+
+  EXPECT_LT(with_20000, 3 * with_2000) << with_2000 << " s with 2 000 secrets, " << with_20000 << " s with 20 000";
 }
 
 TEST(FormUrlencoded, ByteSerializer) {

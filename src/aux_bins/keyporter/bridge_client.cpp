@@ -42,8 +42,10 @@ BrokerReply bridge_call(const std::string& method, std::string_view path, const 
   auto url = local_bridge_url(*discovery, path);
   if (!url) return std::unexpected(url.error());
   // Whatever this call prints (a refusal, an echo in a 2xx reply) is cleaned
-  // of the token where the tool result leaves the process.
-  mcp::remember_secret(discovery->token);
+  // of the token where the tool result leaves the process. The token may
+  // change on every call, so only this call's is held: a rotating token does
+  // not pile up in memory.
+  mcp::remember_call_secret(discovery->token);
   if (!is_header_value(discovery->token)) {
     return std::unexpected("Halvora app bridge token is not a valid header value");
   }
