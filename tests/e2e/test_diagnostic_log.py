@@ -9,6 +9,7 @@ import unittest
 
 import harness
 from harness import call
+import hostile_replies
 from stub_http import Reply, StubServer
 
 USER_TOKEN = harness.test_secret("HALVORA_TEST_META_USER_TOKEN", "USER-TOKEN-log-5d1e")
@@ -168,6 +169,26 @@ class DiagnosticLogTest(unittest.TestCase):
         ])
         self.assertFalse(any("localhost" in line for line in lines))
         self.assertEqual(self.stub.requests, [])
+
+    def test_keyporter_logs_an_answer_over_the_limit_and_a_stalled_broker(self):
+        cases = [
+            (hostile_replies.huge(b'{"a":"', b'"}', total=17 * 1024 * 1024),
+             r"keyporter: refused reason=answer-over-limit limit_bytes=16777216 path=/inventory"),
+            (hostile_replies.silent(seconds=60.0), r"keyporter: refused reason=stalled-peer seconds=1 path=/inventory"),
+        ]
+        for reply, refusal in cases:
+            with self.subTest(refusal=refusal):
+                self.start_afresh()
+                scenario = self.keyporter()
+                scenario.env["HALVORA_NETWORK_STALL_SECONDS"] = "1"
+                self.stub.clear()
+                self.stub.reply("GET", "/inventory", reply)
+                lines = self.log_lines(scenario)
+                self.assert_lines_in_order(lines, [
+                    r"keyporter: http method=GET host=\S+ path=/inventory .*",
+                    refusal,
+                    rf"keyporter: tool name=list_halvora_secrets {MS} error=yes bytes=\d+",
+                ])
 
     def test_lorekeep_logs_database_open_migrations_and_tool_calls(self):
         scenario = self.lorekeep()

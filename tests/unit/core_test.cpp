@@ -293,13 +293,13 @@ TEST(DiagLog, OnlyHalvoraLog1TurnsItOnAndEveryLineIsScrubbed) {
   mcp::remember_secret("diag-secret-5c2d91");
   const auto write_event = [] { base::diag::write("http", {{"error", "peer echoed diag-secret-5c2d91"}}); };
   for (const char* value : {static_cast<const char*>(nullptr), "", "0", "true", "2"}) {
-    testing_support::ScopedEnv log("HALVORA_LOG", value);
+    testing_support::ScopedEnv setting("HALVORA_LOG", value);
     mcp::start_diagnostic_log("unit");
     EXPECT_FALSE(base::diag::enabled()) << (value ? value : "(unset)");
     EXPECT_EQ(standard_error_of(write_event), "") << (value ? value : "(unset)");
   }
   {
-    testing_support::ScopedEnv log("HALVORA_LOG", "1");
+    testing_support::ScopedEnv setting("HALVORA_LOG", "1");
     mcp::start_diagnostic_log("unit");
     EXPECT_EQ(standard_error_of(write_event), "unit: http error=\"peer echoed ***\"\n");
   }
