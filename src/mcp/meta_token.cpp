@@ -18,7 +18,7 @@ std::optional<std::string> token_from_environment() {
   if (value == nullptr) return std::nullopt;
   std::string token(value);
   if (!base::is_valid_utf8(token) || base::trim_unicode_white_space(token).empty()) {
-    base::diag::write("meta token", {{"variable", "ignored (blank or not UTF-8)"}});
+    if (base::diag::enabled()) base::diag::write("meta token", {{"variable", "ignored (blank or not UTF-8)"}});
     return std::nullopt;
   }
   return token;
@@ -37,7 +37,9 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
 std::optional<std::string> token_from_file() {
   auto dir = app_data_dir();
   if (!dir) {
-    base::diag::write("meta token", {{"found", false}, {"reason", "no application data directory"}});
+    if (base::diag::enabled()) {
+      base::diag::write("meta token", {{"found", false}, {"reason", "no application data directory"}});
+    }
     return std::nullopt;
   }
   const auto path = *dir / "meta_user_token";
@@ -63,7 +65,7 @@ std::optional<std::string> token_from_file() {
 
 std::optional<std::string> load_meta_user_token() {
   if (auto token = token_from_environment()) {
-    base::diag::write("meta token", {{"found", true}, {"source", "META_USER_ACCESS_TOKEN"}});
+    if (base::diag::enabled()) base::diag::write("meta token", {{"found", true}, {"source", "META_USER_ACCESS_TOKEN"}});
     return token;
   }
   return token_from_file();

@@ -43,7 +43,9 @@ BrokerReply bridge_call(const std::string& method, std::string_view path, const 
   auto url = local_bridge_url(*discovery, path);
   if (!url) {
     // Not the address itself: a base URL may carry user info.
-    if (url.error() == kNotLoopback) base::diag::write("refused", {{"reason", "broker-not-loopback"}});
+    if (base::diag::enabled() && url.error() == kNotLoopback) {
+      base::diag::write("refused", {{"reason", "broker-not-loopback"}});
+    }
     return std::unexpected(url.error());
   }
   // Whatever this call prints (a refusal, an echo in a 2xx reply) is cleaned
