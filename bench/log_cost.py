@@ -3,8 +3,9 @@
 HALVORA_LOG=1 (standard error into a file, as a client keeps it) and without,
 alternating, several rounds; the fastest round of each counts. CPU time is the
 server process's own (user + system, from the kernel's accounting of the
-child), so a busy machine or the Python stand-in does not blur it; wall time
-is shown too. Prints a Markdown section; nothing here is asserted by tests.
+child), so the Python stand-in does not blur it; wall time is shown too, and
+the user-space instructions per call that valgrind counts, which no load on
+the machine changes. Prints a Markdown section; nothing here is asserted by tests.
 
 Usage: python3 bench/log_cost.py <bin dir> [--quick]
 """
@@ -66,6 +67,29 @@ def measure(command, env, tool, arguments, n=CALLS):
             "log_bytes": on[0][2]}
 
 
+def instructions(command, env, data, log):
+    """User-space instructions of a whole run, counted by valgrind: the same
+    whatever else the machine is doing (the write(2) itself is not counted)."""
+    env = dict(env)
+    if log:
+        env["HALVORA_LOG"] = "1"
+    with tempfile.NamedTemporaryFile(suffix=".cg") as out:
+        subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out.name}", *command],
+                       input=data, env=env, capture_output=True, check=True)
+        with open(out.name) as f:
+            for row in f:
+                if row.startswith("totals:") or row.startswith("summary:"):
+                    return int(row.split()[1])
+    raise RuntimeError("no totals in the callgrind output")
+
+
+def instructions_per_call(command, env, tool, arguments, n):
+    """Per call, with the log off and on: a run of n calls less a run of none."""
+    data = payload(tool, arguments, n)
+    return tuple((instructions(command, env, data, log) - instructions(command, env, b"", log)) / n
+                 for log in (False, True))
+
+
 def env_for(home, **extra):
     return {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "LANG": "C.UTF-8", **extra}
 
@@ -85,23 +109,27 @@ def main():
                                            "content": "the oauth callback drops the session cookie"}, 300)
         subprocess.run(lorekeep, input=fill, stdout=subprocess.DEVNULL, env=env, check=True)
         rows.append(("lorekeep `search_memory` (database)",
-                     measure(lorekeep, env, "search_memory", {"query": "oauth session", "projectId": "bench"})))
+                     measure(lorekeep, env, "search_memory", {"query": "oauth session", "projectId": "bench"}),
+                     instructions_per_call(lorekeep, env, "search_memory",
+                                           {"query": "oauth session", "projectId": "bench"}, 200)))
 
         stub.reply("GET", "/v21.0/me/adaccounts",
                    (200, {"data": [{"id": "act_1", "name": "Main", "account_status": 1, "currency": "EUR",
                                     "amount_spent": "1234"}]}))
         graph_env = dict(env, META_USER_ACCESS_TOKEN="bench-token-0123456789",
                          HALVORA_GRAPH_API_BASE_URL=stub.base_url)
+        spendwatch = [os.path.join(bin_dir, "spendwatch")]
         rows.append(("spendwatch `meta_ads_list_accounts` (Graph stand-in)",
-                     measure([os.path.join(bin_dir, "spendwatch")], graph_env, "meta_ads_list_accounts", {},
-                             GRAPH_CALLS)))
+                     measure(spendwatch, graph_env, "meta_ads_list_accounts", {}, GRAPH_CALLS),
+                     instructions_per_call(spendwatch, graph_env, "meta_ads_list_accounts", {}, 40)))
 
         with open(os.path.join(app_data_dir(home), "agent-secret-broker.json"), "w") as f:
             json.dump({"baseUrl": stub.base_url, "token": "bench-broker-token-0123"}, f)
         stub.reply("GET", "/inventory", (200, {"secrets": [{"name": "GITHUB_TOKEN", "authorized": True}]}))
+        keyporter = [os.path.join(bin_dir, "keyporter")]
         rows.append(("keyporter `list_halvora_secrets` (broker stand-in)",
-                     measure([os.path.join(bin_dir, "keyporter")], env, "list_halvora_secrets",
-                             {"terminalId": "w1"})))
+                     measure(keyporter, env, "list_halvora_secrets", {"terminalId": "w1"}),
+                     instructions_per_call(keyporter, env, "list_halvora_secrets", {"terminalId": "w1"}, 200)))
     finally:
         stub.close()
         shutil.rmtree(root, ignore_errors=True)
@@ -112,13 +140,14 @@ def main():
           f"fastest of {ROUNDS} alternating rounds. CPU time is the server's own; wall time includes the "
           "stand-in's.\n")
     print("| tool call | CPU off (µs) | CPU on (µs) | on / off | wall off (µs) | wall on (µs) | on / off "
-          "| log bytes per call |")
-    print("|---|---|---|---|---|---|---|---|")
-    for name, r in rows:
+          "| instructions off | instructions on | on / off | log bytes per call |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
+    for name, r, (i_off, i_on) in rows:
         print(f"| {name} | {r['cpu_off']:.1f} | {r['cpu_on']:.1f} | {r['cpu_on'] / r['cpu_off']:.3f}× "
               f"| {r['wall_off']:.1f} | {r['wall_on']:.1f} | {r['wall_on'] / r['wall_off']:.3f}× "
-              f"| {r['log_bytes']:.0f} |")
-
+              f"| {i_off:,.0f} | {i_on:,.0f} | {i_on / i_off:.3f}× | {r['log_bytes']:.0f} |")
+    print("\nInstructions are counted by valgrind (callgrind) per call, a run of calls less a run of none; "
+          "they leave out the kernel's work, which the CPU column holds.")
 
 if __name__ == "__main__":
     main()
