@@ -1,5 +1,6 @@
 #include <time.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -8,14 +9,18 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include "base/diag_log.h"
 #include "base/json_read.h"
 #include "base/json_write.h"
 #include "base/utf8.h"
 #include "mcp/app_data_dir.h"
+#include "mcp/diagnostics.h"
 #include "mcp/meta_token.h"
 #include "mcp/secrets.h"
 #include "platform/form_urlencoded.h"
@@ -333,6 +338,85 @@ TEST(ScrubSecrets, CostDoesNotGrowWithTheSecretsHeld) {
   const double with_20000 = least_scrub_seconds(text, expected);
 
   EXPECT_LT(with_20000, 3 * with_2000) << with_2000 << " s with 2 000 secrets, " << with_20000 << " s with 20 000";
+}
+
+TEST(DiagLog, OneLinePerEventWhateverTheValues) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"plain/path-1.2", "plain/path-1.2"},
+      {"", "\"\""},
+      {"two words", "\"two words\""},
+      {"a=b", "\"a=b\""},
+      {"say \"hi\" \\ there", "\"say \\\"hi\\\" \\\\ there\""},
+      {"line\nbreak\r\ttab", "\"line\\nbreak\\r\\ttab\""},
+      {"café·", "café·"},  // UTF-8 as it is
+  };
+  for (const auto& [value, expected] : cases) {
+    const base::diag::Field fields[] = {{"k", value}};
+    EXPECT_EQ(base::diag::format_line("prog", "event", fields), std::string("prog: event k=") + expected + "\n")
+        << value;
+  }
+  const base::diag::Field controls[] = {{"k", std::string("bell\x07 del\x7f\0", 11)}, {"n", 42}, {"ok", true}};
+  EXPECT_EQ(base::diag::format_line("p", "e", controls), "p: e k=\"bell\\x07 del\\x7f\\x00\" n=42 ok=yes\n");
+  EXPECT_EQ(base::diag::milliseconds(std::chrono::microseconds(212449)), "212.4");
+  EXPECT_EQ(base::diag::milliseconds(std::chrono::nanoseconds(99'999)), "0.0");
+  EXPECT_EQ(base::diag::milliseconds(std::chrono::milliseconds(-3)), "0.0");
+}
+
+TEST(DiagLog, UrlPathAndHostNeverCarryQueryOrUserInfo) {
+  struct Case {
+    const char* url;
+    const char* host;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"https://graph.facebook.com/v21.0/me/accounts?fields=id&access_token=T", "graph.facebook.com",
+       "/v21.0/me/accounts"},
+      {"http://127.0.0.1:8080/inventory?terminalId=w+1#frag", "127.0.0.1:8080", "/inventory"},
+      {"http://user:pass@127.0.0.1:9/p/q#x?y", "127.0.0.1:9", "/p/q"},
+      {"https://example.com?only=query", "example.com", "/"},
+      {"https://example.com", "example.com", "/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(base::diag::url_host(c.url), c.host) << c.url;
+    EXPECT_EQ(base::diag::url_path(c.url), c.path) << c.url;
+  }
+}
+
+// What the program writes on standard error while `f` runs.
+template <typename F>
+std::string standard_error_of(F f) {
+  int pipe_fds[2];
+  EXPECT_EQ(::pipe(pipe_fds), 0);
+  const int saved = ::dup(STDERR_FILENO);
+  ::dup2(pipe_fds[1], STDERR_FILENO);
+  ::close(pipe_fds[1]);
+  f();
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  std::string captured;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+    captured.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipe_fds[0]);
+  return captured;
+}
+
+TEST(DiagLog, OnlyHalvoraLog1TurnsItOnAndEveryLineIsScrubbed) {
+  mcp::remember_secret("diag-secret-5c2d91");
+  const auto write_event = [] { base::diag::write("http", {{"error", "peer echoed diag-secret-5c2d91"}}); };
+  for (const char* value : {static_cast<const char*>(nullptr), "", "0", "true", "2"}) {
+    testing_support::ScopedEnv setting("HALVORA_LOG", value);
+    mcp::start_diagnostic_log("unit");
+    EXPECT_FALSE(base::diag::enabled()) << (value ? value : "(unset)");
+    EXPECT_EQ(standard_error_of(write_event), "") << (value ? value : "(unset)");
+  }
+  {
+    testing_support::ScopedEnv setting("HALVORA_LOG", "1");
+    mcp::start_diagnostic_log("unit");
+    EXPECT_EQ(standard_error_of(write_event), "unit: http error=\"peer echoed ***\"\n");
+  }
+  mcp::start_diagnostic_log("unit");  // off again for the other tests
+  EXPECT_FALSE(base::diag::enabled());
 }
 
 TEST(FormUrlencoded, ByteSerializer) {

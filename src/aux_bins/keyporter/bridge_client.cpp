@@ -4,6 +4,7 @@
 
 #include "aux_bins/keyporter/bridge_url.h"
 #include "aux_bins/keyporter/discovery.h"
+#include "base/diag_log.h"
 #include "base/json_read.h"
 #include "base/json_write.h"
 #include "base/utf8.h"
@@ -40,7 +41,13 @@ BrokerReply bridge_call(const std::string& method, std::string_view path, const 
   auto discovery = read_discovery();
   if (!discovery) return std::unexpected(discovery.error());
   auto url = local_bridge_url(*discovery, path);
-  if (!url) return std::unexpected(url.error());
+  if (!url) {
+    // Not the address itself: a base URL may carry user info.
+    if (base::diag::enabled() && url.error() == kNotLoopback) {
+      base::diag::write("refused", {{"reason", "broker-not-loopback"}});
+    }
+    return std::unexpected(url.error());
+  }
   // Whatever this call prints (a refusal, an echo in a 2xx reply) is cleaned
   // of the token where the tool result leaves the process. The token may
   // change on every call, so only this call's is held: a rotating token does
