@@ -1,7 +1,9 @@
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -249,6 +251,66 @@ TEST(GraphBaseUrl, OnlyHttpsOrLoopbackHttp) {
       EXPECT_EQ(*got, expected);
     } else {
       EXPECT_FALSE(got.has_value()) << input;
+    }
+  }
+}
+
+// The rule every Graph answer is read by, under both NonSuccessJson rules
+// (spendwatch reads such JSON as data, postdeck as a failure), in the words
+// both servers share for these kinds.
+TEST(GraphAnswer, StatusAndBodyRulesUnderBothPolicies) {
+  using platform::graph::AnswerPolicy;
+  using platform::graph::NonSuccessJson;
+  const AnswerPolicy as_data{NonSuccessJson::data, platform::graph::shared_failure_text};
+  const AnswerPolicy as_failure{NonSuccessJson::failure, platform::graph::shared_failure_text};
+  struct Case {
+    std::string body;
+    std::uint16_t status;
+    const char* as_data;     // compact JSON on success, else "error: {text}"
+    const char* as_failure;  // the same under the failure rule
+  };
+  const Case cases[] = {
+      {R"({"error":{"message":"x"}})", 200, "error: x", "error: x"},
+      {R"({"error":{"message":"x"}})", 403, "error: token inválido, expirado o sin permisos: x",
+       "error: token inválido, expirado o sin permisos: x"},
+      {R"({"error":{}})", 401, "error: token inválido, expirado o sin permisos: error desconocido",
+       "error: token inválido, expirado o sin permisos: error desconocido"},
+      {R"({"error":{"code":190}})", 401, "error: token inválido, expirado o sin permisos: error desconocido",
+       "error: token inválido, expirado o sin permisos: error desconocido"},
+      {R"({"error":{"message":"Invalid parameter","code":100}})", 400, "error: Invalid parameter",
+       "error: Invalid parameter"},
+      {R"({"error":null})", 200, "error: error desconocido", "error: error desconocido"},
+      {R"({"error":null})", 400, "error: error desconocido", "error: error desconocido"},
+      {R"({"error":"boom"})", 500, "error: error desconocido", "error: error desconocido"},
+      {R"({"error":{"message":7}})", 400, "error: error desconocido", "error: error desconocido"},
+      {"", 204, "null", "null"},
+      {" \r\n\t", 200, "null", "null"},
+      {" \n\t", 200, "null", "null"},
+      {"", 500, "error: Meta respondió vacío (HTTP 500)", "error: Meta respondió vacío (HTTP 500)"},
+      {"  ", 302, "error: Meta respondió vacío (HTTP 302)", "error: Meta respondió vacío (HTTP 302)"},
+      {"<html><body>Bad Gateway</body></html>", 502, "error: respuesta inesperada de Meta (HTTP 502)",
+       "error: respuesta inesperada de Meta (HTTP 502)"},
+      {"<html>bad gateway</html>", 502, "error: respuesta inesperada de Meta (HTTP 502)",
+       "error: respuesta inesperada de Meta (HTTP 502)"},
+      {R"({"data":[]} trailing)", 200, "error: respuesta inesperada de Meta (HTTP 200)",
+       "error: respuesta inesperada de Meta (HTTP 200)"},
+      {R"({"a":1} x)", 200, "error: respuesta inesperada de Meta (HTTP 200)",
+       "error: respuesta inesperada de Meta (HTTP 200)"},
+      {std::string(200, '[') + std::string(200, ']'), 200, "error: respuesta inesperada de Meta (HTTP 200)",
+       "error: respuesta inesperada de Meta (HTTP 200)"},  // nesting beyond the limit is not JSON
+      {"{}", 500, "{}", "error: Meta respondió con un error HTTP 500"},
+      {"[1]", 404, "[1]", "error: Meta respondió con un error HTTP 404"},
+      {R"({"success":true})", 404, R"({"success":true})", "error: Meta respondió con un error HTTP 404"},
+      {" {\"data\":[{\"id\":\"1\"}]}\n", 200, R"({"data":[{"id":"1"}]})", R"({"data":[{"id":"1"}]})"},
+      {R"({"id":"1"})", 201, R"({"id":"1"})", R"({"id":"1"})"},
+      {"[1,2]", 200, "[1,2]", "[1,2]"},
+      {R"(["error"])", 200, R"(["error"])", R"(["error"])"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body.substr(0, 60) + " / " + std::to_string(c.status));
+    for (const auto& [policy, expected] : {std::pair{as_data, c.as_data}, std::pair{as_failure, c.as_failure}}) {
+      auto result = policy.decode(c.body, c.status);
+      EXPECT_EQ(result ? base::to_compact_json(*result) : "error: " + result.error(), expected);
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "base/text_or.h"
 #include "platform/path_segment.h"
 
 namespace spendwatch {
@@ -21,6 +22,6 @@ std::string normalize_ad_account_id(std::string_view text);
 
 // The "id" member of a create answer when it is a non-empty identifier text
 // (used unchanged), else "Meta no devolvió un id válido para {what}".
-std::expected<std::string, std::string> response_id(const nlohmann::json& answer, std::string_view what);
+base::TextOr response_id(const nlohmann::json& answer, std::string_view what);
 
 }  // namespace spendwatch
