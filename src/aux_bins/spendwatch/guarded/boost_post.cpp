@@ -1,6 +1,5 @@
 // The ids Meta returns are reported; there is no read-back.
 #include "aux_bins/spendwatch/guarded/boost_post.h"
-#include "base/text_or.h"
 
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "aux_bins/spendwatch/guarded/guarded_tool.h"
 #include "aux_bins/spendwatch/guarded/paused_objects.h"
 #include "aux_bins/spendwatch/input/arguments.h"
+#include "base/text_or.h"
 
 namespace spendwatch {
 

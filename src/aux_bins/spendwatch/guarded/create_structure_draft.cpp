@@ -3,7 +3,6 @@
 // and read back. A chain that stops half-way names the paused objects that
 // already exist so that the user can find them; nothing is rolled back.
 #include "aux_bins/spendwatch/guarded/create_structure_draft.h"
-#include "base/text_or.h"
 
 #include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/guarded/guarded_tool.h"
@@ -11,6 +10,7 @@
 #include "aux_bins/spendwatch/identifiers.h"
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/input/text_checks.h"
+#include "base/text_or.h"
 
 namespace spendwatch {
 

@@ -1,7 +1,6 @@
 // Daily budget change: a preview, then, with confirmation, a guarded write of
 // the one field "daily_budget" and a read-back of the campaign.
 #include "aux_bins/spendwatch/guarded/update_budget.h"
-#include "base/text_or.h"
 
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/input/money.h"
 #include "aux_bins/spendwatch/meta_ads_client.h"
+#include "base/text_or.h"
 
 namespace spendwatch {
 
