@@ -13,9 +13,7 @@ namespace spendwatch {
 
 // The one rule for ids in Graph paths, shared with postdeck: identifier
 // characters, and never "." or "..".
-using platform::is_dot_segment;
 using platform::is_identifier;
-using platform::is_identifier_char;
 
 // Trimmed text when it begins with "act_" (exactly, lower case), else "act_" + trimmed text.
 std::string normalize_ad_account_id(std::string_view text);
