@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,13 @@
 #include "base/json_read.h"
 #include "base/json_write.h"
 #include "base/utf8.h"
+#include "loopback_http.h"
 #include "mcp/app_data_dir.h"
 #include "mcp/meta_token.h"
 #include "mcp/secrets.h"
 #include "platform/form_urlencoded.h"
 #include "platform/graph_api.h"
+#include "platform/path_segment.h"
 #include "scoped_env.h"
 
 namespace {
@@ -313,6 +316,58 @@ TEST(GraphAnswer, StatusAndBodyRulesUnderBothPolicies) {
       EXPECT_EQ(result ? base::to_compact_json(*result) : "error: " + result.error(), expected);
     }
   }
+}
+
+// A Graph path holds an id only as one segment: whatever the id's bytes, it
+// can neither step to another endpoint nor start or cut off the query.
+TEST(GraphPath, IdsStayOneSegment) {
+  using platform::GraphPath;
+  using platform::PathSegment;
+  const std::pair<const char*, const char*> cases[] = {
+      {"act_1", "/act_1/insights"},
+      {"a-b.c_d:9", "/a-b.c_d:9/insights"},
+      {"../me", "/..%2Fme/insights"},
+      {"x?access_token=T#f", "/x%3Faccess_token%3DT%23f/insights"},
+      {"a b\xC3\xB1", "/a%20b%C3%B1/insights"},
+      {"...", "/.../insights"},
+  };
+  for (const auto& [id, expected] : cases) {
+    auto segment = PathSegment::encode(id);
+    ASSERT_TRUE(segment.has_value()) << id;
+    EXPECT_EQ(GraphPath(*segment, "insights").text(), expected);
+    EXPECT_EQ(GraphPath(*segment).text(), std::string(expected).substr(0, std::string(expected).rfind('/')));
+  }
+  EXPECT_FALSE(PathSegment::encode("..").has_value());
+  EXPECT_FALSE(PathSegment::encode(".").has_value());
+  EXPECT_EQ(GraphPath("me/adaccounts").text(), "/me/adaccounts");
+}
+
+// The one request both Meta clients send: the parameters in order in the
+// query, also for POST, and the user token last unless a token was given.
+TEST(GraphClient, RequestQueryAndToken) {
+  testing_support::LoopbackHttp graph;
+  ScopedEnv base("HALVORA_GRAPH_API_BASE_URL", graph.base_url().c_str());
+  // The stand-in is reached directly, whatever proxy the machine names.
+  ScopedEnv http_proxy("http_proxy", nullptr), http_proxy_upper("HTTP_PROXY", nullptr);
+  ScopedEnv all_proxy("all_proxy", nullptr), all_proxy_upper("ALL_PROXY", nullptr);
+  graph.reply("GET", "/v21.0/me/accounts", testing_support::json_reply(200, R"({"data":[]})"));
+  graph.reply("POST", "/v21.0/a%2Fb/photos", testing_support::json_reply(200, R"({"id":"9"})"));
+  const platform::graph::AnswerPolicy policy{platform::graph::NonSuccessJson::failure,
+                                             platform::graph::shared_failure_text};
+  platform::graph::Client client("U T", "not connected", policy);
+  using platform::graph::Method;
+  const auto photos = platform::GraphPath(*platform::PathSegment::encode("a/b"), "photos");
+  EXPECT_TRUE(client.request(Method::get, platform::GraphPath("me/accounts"), {{"fields", "id,name"}}).has_value());
+  EXPECT_TRUE(client.request(Method::get, platform::GraphPath("me/accounts"), {}).has_value());
+  EXPECT_TRUE(client.request(Method::post, photos, {{"url", "u"}, {"access_token", "P"}, {"caption", "x y"}}));
+  std::vector<std::string> sent;
+  for (const auto& request : graph.requests())
+    sent.push_back(request.method + " " + request.target() + " " + request.body);
+  EXPECT_EQ(sent, (std::vector<std::string>{
+                      "GET /v21.0/me/accounts?fields=id%2Cname&access_token=U+T ",
+                      "GET /v21.0/me/accounts?access_token=U+T ",
+                      "POST /v21.0/a%2Fb/photos?url=u&access_token=P&caption=x+y ",
+                  }));
 }
 
 std::string test_words(const platform::graph::Failure& failure) {
