@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/text_or.h"
 #include "base/utf8.h"
 #include "db/memory.h"
 #include "memory/business.h"
@@ -28,8 +29,7 @@ std::string business_title(const BusinessFactRequest& request) {
   return request.category;
 }
 
-std::expected<std::string, std::string> remember_business(const db::Database& database,
-                                                          const BusinessFactRequest& request) {
+base::TextOr remember_business(const db::Database& database, const BusinessFactRequest& request) {
   const std::string fact(base::trim_unicode_white_space(request.content));
   if (fact.empty()) return std::unexpected("remember_business 'content' is empty");
   const std::string title = business_title(request);

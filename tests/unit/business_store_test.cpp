@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "base/text_or.h"
 #include "db/database.h"
 #include "db/memory.h"
 #include "memory/remember_business.h"
@@ -34,8 +35,7 @@ class BusinessStore : public ::testing::Test {
     fs::remove_all(root_, ignored);
   }
 
-  std::expected<std::string, std::string> remember(std::string category, std::string content,
-                                                   std::optional<std::string> title = std::nullopt) {
+  base::TextOr remember(std::string category, std::string content, std::optional<std::string> title = std::nullopt) {
     return memory::business::remember_business(*database_, BusinessFactRequest{category, content, title});
   }
 

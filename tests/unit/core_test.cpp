@@ -19,12 +19,14 @@
 #include "base/json_read.h"
 #include "base/json_write.h"
 #include "base/utf8.h"
+#include "loopback_http.h"
 #include "mcp/app_data_dir.h"
 #include "mcp/diagnostics.h"
 #include "mcp/meta_token.h"
 #include "mcp/secrets.h"
 #include "platform/form_urlencoded.h"
 #include "platform/graph_api.h"
+#include "platform/path_segment.h"
 #include "scoped_env.h"
 
 namespace {
@@ -448,6 +450,118 @@ TEST(GraphBaseUrl, OnlyHttpsOrLoopbackHttp) {
       EXPECT_FALSE(got.has_value()) << input;
     }
   }
+}
+
+// The rule every Graph answer is read by, under both NonSuccessJson rules
+// (spendwatch reads such JSON as data, postdeck as a failure), in the words
+// both servers share for these kinds.
+TEST(GraphAnswer, StatusAndBodyRulesUnderBothPolicies) {
+  using platform::graph::AnswerPolicy;
+  using platform::graph::NonSuccessJson;
+  const AnswerPolicy as_data{NonSuccessJson::data, platform::graph::shared_failure_text};
+  const AnswerPolicy as_failure{NonSuccessJson::failure, platform::graph::shared_failure_text};
+  struct Case {
+    std::string body;
+    std::uint16_t status;
+    const char* as_data;     // compact JSON on success, else "error: {text}"
+    const char* as_failure;  // the same under the failure rule
+  };
+  const Case cases[] = {
+      {R"({"error":{"message":"x"}})", 200, "error: x", "error: x"},
+      {R"({"error":{"message":"x"}})", 403, "error: token inválido, expirado o sin permisos: x",
+       "error: token inválido, expirado o sin permisos: x"},
+      {R"({"error":{}})", 401, "error: token inválido, expirado o sin permisos: error desconocido",
+       "error: token inválido, expirado o sin permisos: error desconocido"},
+      {R"({"error":{"code":190}})", 401, "error: token inválido, expirado o sin permisos: error desconocido",
+       "error: token inválido, expirado o sin permisos: error desconocido"},
+      {R"({"error":{"message":"Invalid parameter","code":100}})", 400, "error: Invalid parameter",
+       "error: Invalid parameter"},
+      {R"({"error":null})", 200, "error: error desconocido", "error: error desconocido"},
+      {R"({"error":null})", 400, "error: error desconocido", "error: error desconocido"},
+      {R"({"error":"boom"})", 500, "error: error desconocido", "error: error desconocido"},
+      {R"({"error":{"message":7}})", 400, "error: error desconocido", "error: error desconocido"},
+      {"", 204, "null", "null"},
+      {" \r\n\t", 200, "null", "null"},
+      {" \n\t", 200, "null", "null"},
+      {"", 500, "error: Meta respondió vacío (HTTP 500)", "error: Meta respondió vacío (HTTP 500)"},
+      {"  ", 302, "error: Meta respondió vacío (HTTP 302)", "error: Meta respondió vacío (HTTP 302)"},
+      {"<html><body>Bad Gateway</body></html>", 502, "error: respuesta inesperada de Meta (HTTP 502)",
+       "error: respuesta inesperada de Meta (HTTP 502)"},
+      {"<html>bad gateway</html>", 502, "error: respuesta inesperada de Meta (HTTP 502)",
+       "error: respuesta inesperada de Meta (HTTP 502)"},
+      {R"({"data":[]} trailing)", 200, "error: respuesta inesperada de Meta (HTTP 200)",
+       "error: respuesta inesperada de Meta (HTTP 200)"},
+      {R"({"a":1} x)", 200, "error: respuesta inesperada de Meta (HTTP 200)",
+       "error: respuesta inesperada de Meta (HTTP 200)"},
+      {std::string(200, '[') + std::string(200, ']'), 200, "error: respuesta inesperada de Meta (HTTP 200)",
+       "error: respuesta inesperada de Meta (HTTP 200)"},  // nesting beyond the limit is not JSON
+      {"{}", 500, "{}", "error: Meta respondió con un error HTTP 500"},
+      {"[1]", 404, "[1]", "error: Meta respondió con un error HTTP 404"},
+      {R"({"success":true})", 404, R"({"success":true})", "error: Meta respondió con un error HTTP 404"},
+      {" {\"data\":[{\"id\":\"1\"}]}\n", 200, R"({"data":[{"id":"1"}]})", R"({"data":[{"id":"1"}]})"},
+      {R"({"id":"1"})", 201, R"({"id":"1"})", R"({"id":"1"})"},
+      {"[1,2]", 200, "[1,2]", "[1,2]"},
+      {R"(["error"])", 200, R"(["error"])", R"(["error"])"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body.substr(0, 60) + " / " + std::to_string(c.status));
+    for (const auto& [policy, expected] : {std::pair{as_data, c.as_data}, std::pair{as_failure, c.as_failure}}) {
+      auto result = policy.decode(c.body, c.status);
+      EXPECT_EQ(result ? base::to_compact_json(*result) : "error: " + result.error(), expected);
+    }
+  }
+}
+
+// A Graph path holds an id only as one segment: whatever the id's bytes, it
+// can neither step to another endpoint nor start or cut off the query.
+TEST(GraphPath, IdsStayOneSegment) {
+  using platform::GraphPath;
+  using platform::PathSegment;
+  const std::pair<const char*, const char*> cases[] = {
+      {"act_1", "/act_1/insights"},
+      {"a-b.c_d:9", "/a-b.c_d:9/insights"},
+      {"../me", "/..%2Fme/insights"},
+      {"x?access_token=T#f", "/x%3Faccess_token%3DT%23f/insights"},
+      {"a b\xC3\xB1", "/a%20b%C3%B1/insights"},
+      {"...", "/.../insights"},
+  };
+  for (const auto& [id, expected] : cases) {
+    auto segment = PathSegment::encode(id);
+    ASSERT_TRUE(segment.has_value()) << id;
+    EXPECT_EQ(GraphPath(*segment, "insights").text(), expected);
+    EXPECT_EQ(GraphPath(*segment).text(), std::string(expected).substr(0, std::string(expected).rfind('/')));
+  }
+  EXPECT_FALSE(PathSegment::encode("..").has_value());
+  EXPECT_FALSE(PathSegment::encode(".").has_value());
+  EXPECT_EQ(GraphPath("me/adaccounts").text(), "/me/adaccounts");
+}
+
+// The one request both Meta clients send: the parameters in order in the
+// query, also for POST, and the user token last unless a token was given.
+TEST(GraphClient, RequestQueryAndToken) {
+  testing_support::LoopbackHttp graph;
+  ScopedEnv base("HALVORA_GRAPH_API_BASE_URL", graph.base_url().c_str());
+  // The stand-in is reached directly, whatever proxy the machine names.
+  ScopedEnv http_proxy("http_proxy", nullptr), http_proxy_upper("HTTP_PROXY", nullptr);
+  ScopedEnv all_proxy("all_proxy", nullptr), all_proxy_upper("ALL_PROXY", nullptr);
+  graph.reply("GET", "/v21.0/me/accounts", testing_support::json_reply(200, R"({"data":[]})"));
+  graph.reply("POST", "/v21.0/a%2Fb/photos", testing_support::json_reply(200, R"({"id":"9"})"));
+  const platform::graph::AnswerPolicy policy{platform::graph::NonSuccessJson::failure,
+                                             platform::graph::shared_failure_text};
+  platform::graph::Client client("U T", "not connected", policy);
+  using platform::graph::Method;
+  const auto photos = platform::GraphPath(*platform::PathSegment::encode("a/b"), "photos");
+  EXPECT_TRUE(client.request(Method::get, platform::GraphPath("me/accounts"), {{"fields", "id,name"}}).has_value());
+  EXPECT_TRUE(client.request(Method::get, platform::GraphPath("me/accounts"), {}).has_value());
+  EXPECT_TRUE(client.request(Method::post, photos, {{"url", "u"}, {"access_token", "P"}, {"caption", "x y"}}));
+  std::vector<std::string> sent;
+  for (const auto& request : graph.requests())
+    sent.push_back(request.method + " " + request.target() + " " + request.body);
+  EXPECT_EQ(sent, (std::vector<std::string>{
+                      "GET /v21.0/me/accounts?fields=id%2Cname&access_token=U+T ",
+                      "GET /v21.0/me/accounts?access_token=U+T ",
+                      "POST /v21.0/a%2Fb/photos?url=u&access_token=P&caption=x+y ",
+                  }));
 }
 
 std::string test_words(const platform::graph::Failure& failure) {

@@ -7,6 +7,7 @@
 #include "base/diag_log.h"
 #include "base/json_read.h"
 #include "base/json_write.h"
+#include "base/text_or.h"
 #include "base/utf8.h"
 #include "mcp/secrets.h"
 
@@ -37,7 +38,7 @@ std::string transport_failure(const platform::Url& url, const platform::HttpFail
   return failure.description;
 }
 
-BrokerReply bridge_call(const std::string& method, std::string_view path, const nlohmann::json* body) {
+base::TextOr bridge_call(const std::string& method, std::string_view path, const nlohmann::json* body) {
   auto discovery = read_discovery();
   if (!discovery) return std::unexpected(discovery.error());
   auto url = local_bridge_url(*discovery, path);
@@ -96,8 +97,8 @@ std::expected<nlohmann::json, std::string> broker_answer(const platform::HttpRes
   return std::unexpected(kBrokerRejected);
 }
 
-BrokerReply bridge_get(std::string_view path) { return bridge_call("GET", path, nullptr); }
+base::TextOr bridge_get(std::string_view path) { return bridge_call("GET", path, nullptr); }
 
-BrokerReply bridge_post(std::string_view path, const nlohmann::json& body) { return bridge_call("POST", path, &body); }
+base::TextOr bridge_post(std::string_view path, const nlohmann::json& body) { return bridge_call("POST", path, &body); }
 
 }  // namespace keyporter

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "aux_bins/keyporter/bridge_client.h"
+#include "base/text_or.h"
 #include "mcp/arguments.h"
 #include "mcp/tool_result.h"
 #include "platform/form_urlencoded.h"
@@ -14,7 +15,7 @@ namespace {
 using nlohmann::json;
 
 // Every success is the broker's reply re-written compactly with sorted keys.
-mcp::ToolResult tool_answer(const std::string& tool, BrokerReply answer) {
+mcp::ToolResult tool_answer(const std::string& tool, base::TextOr answer) {
   if (!answer) return mcp::text_error(tool + " failed: " + answer.error());
   return mcp::text_result(std::move(*answer));
 }

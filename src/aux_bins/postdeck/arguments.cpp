@@ -1,6 +1,7 @@
 #include "arguments.h"
 
 #include "base/json_read.h"
+#include "base/text_or.h"
 #include "base/utf8.h"
 #include "mcp/arguments.h"
 
@@ -20,7 +21,7 @@ bool is_true(const nlohmann::json& arguments, const char* key) {
   return found != nullptr && base::json_is_true(*found);
 }
 
-std::expected<std::string, std::string> required_str(const nlohmann::json& arguments, const char* key) {
+base::TextOr required_str(const nlohmann::json& arguments, const char* key) {
   const std::string* value = mcp::string_argument(arguments, key);
   if (value == nullptr) return std::unexpected(missing_parameter(key));
   std::string text = trimmed(*value);

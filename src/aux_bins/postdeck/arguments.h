@@ -7,11 +7,13 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "base/text_or.h"
+
 namespace postdeck {
 
 // A JSON string that is not blank, trimmed; otherwise
 // "falta el parámetro requerido: {key}".
-std::expected<std::string, std::string> required_str(const nlohmann::json& arguments, const char* key);
+base::TextOr required_str(const nlohmann::json& arguments, const char* key);
 
 // Whether the member `key` is a JSON array.
 bool has_array(const nlohmann::json& arguments, const char* key);

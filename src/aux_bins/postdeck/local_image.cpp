@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/os_error.h"
+#include "base/text_or.h"
 
 namespace postdeck {
 namespace {
@@ -84,7 +85,7 @@ std::expected<LocalImage, std::string> check_local_image(const std::string& path
   return LocalImage{std::move(resolved), head->identity};
 }
 
-std::expected<std::string, std::string> read_local_image(const LocalImage& image) {
+base::TextOr read_local_image(const LocalImage& image) {
   auto content = platform::read_regular_file(image.path, kMaxLocalImageBytes);
   if (!content) {
     if (content.error().refusal == platform::FileRefusal::System) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_or.h"
 #include "platform/regular_file.h"
 
 namespace postdeck {
@@ -36,6 +37,6 @@ std::expected<LocalImage, std::string> check_local_image(const std::string& path
 
 // At publishing: the bytes of the very file that was checked, or the target's
 // failure text.
-std::expected<std::string, std::string> read_local_image(const LocalImage& image);
+base::TextOr read_local_image(const LocalImage& image);
 
 }  // namespace postdeck

@@ -23,24 +23,22 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "aux_bins/spendwatch/input/arguments.h"
+#include "base/text_or.h"
 #include "mcp/tool_result.h"
 
 namespace spendwatch {
 
 class MetaAdsApi;
 
-// The final text of a confirmed write, or the error text that ended it.
-using WriteOutcome = std::expected<std::string, std::string>;
-
 template <typename Inputs>
 using InputsReader = std::expected<Inputs, std::string> (*)(const nlohmann::json& arguments);
 template <typename Inputs>
 using PreviewText = std::function<std::string(const Inputs&)>;
 template <typename Inputs>
-using ApplyWrite = std::function<WriteOutcome(MetaAdsApi&, const Inputs&)>;
+using ApplyWrite = std::function<base::TextOr(MetaAdsApi&, const Inputs&)>;
 
 // A text as text_result, an error text as text_error.
-mcp::ToolResult tool_answer(const std::expected<std::string, std::string>& text);
+mcp::ToolResult tool_answer(const base::TextOr& text);
 
 // A guarded tool's handler body: steps 1 to 3 above. An empty `apply` makes
 // a preview-only tool.

@@ -12,6 +12,7 @@
 #include "aux_bins/spendwatch/input/text_checks.h"
 #include "base/ascii.h"
 #include "base/json_read.h"
+#include "base/text_or.h"
 #include "base/utf8.h"
 
 namespace spendwatch {
@@ -57,26 +58,26 @@ std::optional<std::string> non_blank_text(const nlohmann::json& arguments, std::
   return std::string(trimmed);
 }
 
-TextResult required_str(const nlohmann::json& arguments, std::string_view key) {
+base::TextOr required_str(const nlohmann::json& arguments, std::string_view key) {
   auto text = non_blank_text(arguments, key);
   if (!text) return std::unexpected(missing(key));
   return *text;
 }
 
-TextResult required_identifier(const nlohmann::json& arguments, std::string_view key) {
+base::TextOr required_identifier(const nlohmann::json& arguments, std::string_view key) {
   auto text = required_str(arguments, key);
   if (!text) return text;
   if (!is_identifier(*text)) return std::unexpected(std::string(key) + " contiene caracteres no permitidos");
   return text;
 }
 
-TextResult validated_account_id(const nlohmann::json& arguments) {
+base::TextOr validated_account_id(const nlohmann::json& arguments) {
   auto id = required_identifier(arguments, "account_id");
   if (!id) return id;
   return normalize_ad_account_id(*id);
 }
 
-TextResult required_campaign_name(const nlohmann::json& arguments) {
+base::TextOr required_campaign_name(const nlohmann::json& arguments) {
   auto name = required_str(arguments, "campaign_name");
   if (!name) return name;
   if (scalar_count(*name) > 200) return std::unexpected("campaign_name no puede superar 200 caracteres");
@@ -97,15 +98,15 @@ OptionalTextResult limited_text(const nlohmann::json& arguments, std::string_vie
   return std::optional<std::string>(std::string(trimmed));
 }
 
-TextResult required_limited_text(const nlohmann::json& arguments, std::string_view key, std::size_t max) {
+base::TextOr required_limited_text(const nlohmann::json& arguments, std::string_view key, std::size_t max) {
   if (!has_argument(arguments, key)) return std::unexpected(missing(key));
   auto text = limited_text(arguments, key, max);
   if (!text) return std::unexpected(text.error());
   return **text;
 }
 
-TextResult named_structure_field(const nlohmann::json& arguments, std::string_view key,
-                                 const std::string& default_value) {
+base::TextOr named_structure_field(const nlohmann::json& arguments, std::string_view key,
+                                   const std::string& default_value) {
   auto text = limited_text(arguments, key, 200);
   if (!text) return std::unexpected(text.error());
   return text->value_or(default_value);
@@ -144,7 +145,7 @@ TextListResult special_ad_categories(const nlohmann::json& arguments) {
   return categories;
 }
 
-TextResult budget_argument(const nlohmann::json& arguments, std::string_view key) {
+base::TextOr budget_argument(const nlohmann::json& arguments, std::string_view key) {
   auto text = required_str(arguments, key);
   if (!text) return text;
   auto budget = parse_budget(*text);
@@ -180,7 +181,7 @@ std::expected<double, std::string> anomaly_threshold(const nlohmann::json& argum
 
 bool confirmation_flag(const nlohmann::json& arguments) { return member_is_true(arguments, "confirm"); }
 
-TextResult draft_objective(const nlohmann::json& arguments) {
+base::TextOr draft_objective(const nlohmann::json& arguments) {
   auto objective = non_blank_text(arguments, "objective").value_or("OUTCOME_TRAFFIC");
   if (!is_one_of(objective, kDraftObjectives)) {
     return std::unexpected("objective no soportado: " + objective + "; usá un objetivo OUTCOME_* conocido");
@@ -188,7 +189,7 @@ TextResult draft_objective(const nlohmann::json& arguments) {
   return objective;
 }
 
-TextResult structure_objective(const nlohmann::json& arguments) {
+base::TextOr structure_objective(const nlohmann::json& arguments) {
   auto objective = non_blank_text(arguments, "objective").value_or("OUTCOME_TRAFFIC");
   if (!is_one_of(objective, kStructureObjectives)) {
     return std::unexpected("objective debe ser OUTCOME_TRAFFIC, OUTCOME_ENGAGEMENT u OUTCOME_LEADS");
@@ -204,7 +205,7 @@ std::string optimization_goal_for(const std::string& objective) {
   return std::string(kOptimizationGoals[index]);
 }
 
-TextResult structure_optimization_goal(const nlohmann::json& arguments, const std::string& objective) {
+base::TextOr structure_optimization_goal(const nlohmann::json& arguments, const std::string& objective) {
   std::string expected = optimization_goal_for(objective);
   auto given = non_blank_text(arguments, "optimization_goal");
   if (!given || *given == expected) return expected;
