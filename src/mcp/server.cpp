@@ -62,17 +62,18 @@ json schema_json(const Schema& schema) {
 }
 
 json call_tool_result(const Server& server, const json& message) {
+  static const json kNoArguments = json::object();
   std::string name;
-  json arguments = json::object();
+  const json* arguments = &kNoArguments;  // the request's own, never a copy of it
   auto params = message.find("params");
   if (params != message.end() && params->is_object()) {
     auto n = params->find("name");
     if (n != params->end() && n->is_string()) name = n->get<std::string>();
     auto a = params->find("arguments");
-    if (a != params->end()) arguments = *a;
+    if (a != params->end()) arguments = &*a;
   }
   try {
-    return result_json(call_tool(server, name, arguments));
+    return result_json(call_tool(server, name, *arguments));
   } catch (const std::exception& e) {
     // A tool must not take the loop down with it.
     return result_json(text_error(std::string("internal error: ") + e.what()));
