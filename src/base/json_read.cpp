@@ -1,5 +1,6 @@
 #include "base/json_read.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -21,13 +22,40 @@ namespace {
 
 using nlohmann::json;
 
+constexpr std::size_t kBudgetPerTextByte = 10;
+constexpr std::size_t kBudgetConstant = std::size_t{2} << 20;
+
+// What the heap hands out for a request of `n` bytes: glibc's malloc rounds
+// up to 16 with an 8-byte header and a 32-byte minimum (other allocators do
+// no worse for the sizes we ask).
+constexpr std::size_t heap_block(std::size_t n) { return std::max<std::size_t>(32, (n + 8 + 15) & ~std::size_t{15}); }
+
+// A string's own buffer, when it lives outside the string object.
+std::size_t text_buffer(const std::string& s) {
+  constexpr std::size_t kInlineCapacity = 15;  // the smallest inline buffer among the C++ libraries
+  return s.capacity() > kInlineCapacity ? heap_block(s.capacity() + 1) : 0;
+}
+
+// The costs the reader adds up, each an upper bound of what the value holds:
+// every value takes one slot more while the library tears the tree down (it
+// moves the children onto a list of its own); a list, a map and a string
+// value are each a heap object behind the slot; a map member is a tree node
+// (four pointers' worth of links, the key and the value's slot); a list's
+// slots grow by doubling, and every block it had is counted.
+constexpr std::size_t kSlot = sizeof(json);
+constexpr std::size_t kTeardownSlot = sizeof(json);
+constexpr std::size_t kListObject = heap_block(sizeof(json::array_t));
+constexpr std::size_t kMapObject = heap_block(sizeof(json::object_t));
+constexpr std::size_t kMapNode = heap_block(4 * sizeof(void*) + sizeof(json::object_t::value_type));
+constexpr std::size_t kTextObject = heap_block(sizeof(std::string));
+
 // A recursive-descent reader over bytes. Positions follow the convention of
 // the widespread Rust reader our peers compare against: an error found while
 // looking at a byte points at that byte (1-based column); an error found
 // after consuming a byte points just past what was consumed.
 class Reader {
  public:
-  explicit Reader(std::string_view text) : text_(text) {}
+  Reader(std::string_view text, std::size_t max_held_bytes) : text_(text), budget_(max_held_bytes) {}
 
   std::expected<json, JsonParseError> parse_document() {
     auto value = parse_value();
@@ -42,6 +70,8 @@ class Reader {
   std::string_view text_;
   std::size_t index_ = 0;
   int remaining_depth_ = kMaxJsonDepth;
+  std::size_t budget_;
+  std::size_t held_ = 0;  // what the value built so far holds, at most
   JsonParseError error_;
 
   [[nodiscard]] bool at_end() const { return index_ >= text_.size(); }
@@ -83,9 +113,25 @@ class Reader {
     return std::unexpected(false);
   }
 
+  // Adds `bytes` to what the value holds; false, with the fault recorded just
+  // past what was read, once that passes the budget.
+  bool hold(std::size_t bytes) {
+    held_ += bytes;
+    if (held_ <= budget_) return true;
+    (void)fail_here("document too large to hold");
+    return false;
+  }
+
   using Result = std::expected<json, bool>;
 
+  // Every value: its teardown slot, and the heap object behind a string
+  // (lists and maps count theirs as they are built).
   Result parse_value() {
+    if (!hold(kTeardownSlot)) return std::unexpected(false);
+    return parse_bare_value();
+  }
+
+  Result parse_bare_value() {
     if (!skip_ws()) return fail_peek("EOF while parsing a value");
     switch (peek()) {
       case 'n': return parse_ident("null", json(nullptr));
@@ -94,7 +140,7 @@ class Reader {
       case '"': {
         ++index_;
         auto s = parse_string_body();
-        if (!s) return std::unexpected(false);
+        if (!s || !hold(kTextObject + text_buffer(*s))) return std::unexpected(false);
         return json(std::move(*s));
       }
       case '[': return parse_container(true);
@@ -314,11 +360,20 @@ class Reader {
   }
 
   Result parse_array_members() {
+    if (!hold(kListObject)) return std::unexpected(false);
     json array = json::array();
+    auto& slots = array.get_ref<json::array_t&>();
     bool read = read_items(']', "EOF while parsing a list", "expected `,` or `]`", [&] {
       auto element = parse_value();
       if (!element) return false;
-      array.push_back(std::move(*element));
+      if (slots.size() == slots.capacity()) {
+        // The next slot doubles the list. Each block is counted whole and
+        // stays counted: an outgrown block the heap keeps is still resident.
+        const std::size_t grown = std::max<std::size_t>(1, 2 * slots.capacity());
+        if (!hold(heap_block(grown * kSlot))) return false;
+        slots.reserve(grown);
+      }
+      slots.push_back(std::move(*element));
       return true;
     });
     if (!read) return std::unexpected(false);
@@ -326,7 +381,9 @@ class Reader {
   }
 
   Result parse_object_members() {
+    if (!hold(kMapObject)) return std::unexpected(false);
     json object = json::object();
+    auto& members = object.get_ref<json::object_t&>();
     bool read = read_items('}', "EOF while parsing an object", "expected `,` or `}`", [&] {
       if (peek() != '"') return fault_at_peek("key must be a string");
       ++index_;
@@ -337,7 +394,10 @@ class Reader {
       ++index_;
       auto member = parse_value();
       if (!member) return false;
-      object[*key] = std::move(*member);  // a repeated key keeps the last value
+      auto [slot, inserted] = members.try_emplace(std::move(*key));
+      // A repeated key keeps the last value, in the node of the first.
+      if (inserted && !hold(kMapNode + text_buffer(slot->first))) return false;
+      slot->second = std::move(*member);
       return true;
     });
     if (!read) return std::unexpected(false);
@@ -347,8 +407,14 @@ class Reader {
 
 }  // namespace
 
+std::size_t json_value_budget(std::size_t text_size) { return kBudgetPerTextByte * text_size + kBudgetConstant; }
+
 std::expected<nlohmann::json, JsonParseError> parse_json_text(std::string_view text) {
-  return Reader(text).parse_document();
+  return parse_json_text(text, json_value_budget(text.size()));
+}
+
+std::expected<nlohmann::json, JsonParseError> parse_json_text(std::string_view text, std::size_t max_held_bytes) {
+  return Reader(text, max_held_bytes).parse_document();
 }
 
 std::expected<nlohmann::json, std::string> parse_json(std::string_view text) {

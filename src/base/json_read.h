@@ -2,10 +2,15 @@
 // Reads one request line as exactly one JSON value.
 //
 // We parse ourselves instead of calling nlohmann's parser so that we control
-// three things the protocol depends on: the fault text and its position
+// four things the protocol depends on: the fault text and its position
 // (" at line L column C"), a hard nesting limit (so that a hostile line of
 // 100 000 '[' can exhaust neither our stack while parsing nor while echoing
-// an id), and integer-versus-fraction fidelity for echoed ids.
+// an id), integer-versus-fraction fidelity for echoed ids, and a memory
+// budget: a value costs the heap far more than its text (a three-byte "{},"
+// becomes a 16-byte slot, a map and a teardown slot, over 100 bytes), so a
+// 16 MiB line of empty objects would take over half a gigabyte. The reader
+// keeps a running upper bound of what the value it builds holds and refuses
+// the document once that passes json_value_budget() of the text's size.
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -29,9 +34,17 @@ struct JsonParseError {
   [[nodiscard]] std::string describe() const;
 };
 
+// The most the value read from `text_size` bytes may hold: ten times the
+// text plus 2 MiB, so that every document of ordinary shape (members with
+// keys and values of a few bytes and more, long strings, numbers in rows)
+// reads whatever its size, and any small document reads whatever its shape.
+std::size_t json_value_budget(std::size_t text_size);
+
 // Parses `text` as one JSON value with optional JSON white space around it.
-// `text` must be valid UTF-8 (the loop checks that before parsing).
+// `text` must be valid UTF-8 (the loop checks that before parsing). The value
+// may hold at most json_value_budget(text.size()) bytes, or `max_held_bytes`.
 std::expected<nlohmann::json, JsonParseError> parse_json_text(std::string_view text);
+std::expected<nlohmann::json, JsonParseError> parse_json_text(std::string_view text, std::size_t max_held_bytes);
 
 // Helper for readers that need the text of the error only.
 std::expected<nlohmann::json, std::string> parse_json(std::string_view text);

@@ -26,6 +26,18 @@ bool LineReader::fill() {
   }
 }
 
+// A long line leaves in the buffer itself rather than as a copy, so that
+// reading it never holds it twice; what follows it (at most one read's worth)
+// starts a new buffer, which also gives back the long line's capacity.
+std::string LineReader::hand_over(std::size_t end, std::size_t rest) {
+  std::string line = std::move(buffer_);
+  buffer_.assign(line, rest);
+  line.resize(end);
+  line.erase(0, start_);
+  start_ = 0;
+  return line;
+}
+
 std::optional<std::string> LineReader::next_line() {
   std::size_t searched = start_;
   for (;;) {
@@ -33,6 +45,7 @@ std::optional<std::string> LineReader::next_line() {
     if (nl != std::string::npos) {
       std::size_t end = nl;
       if (end > start_ && buffer_[end - 1] == '\r') --end;
+      if (end - start_ >= kHandOverBytes) return hand_over(end, nl + 1);
       std::string line = buffer_.substr(start_, end - start_);
       start_ = nl + 1;
       return line;
@@ -40,9 +53,7 @@ std::optional<std::string> LineReader::next_line() {
     searched = buffer_.size() - start_;
     if (!fill()) {
       if (start_ >= buffer_.size()) return std::nullopt;
-      std::string line = buffer_.substr(start_);
-      start_ = buffer_.size();
-      return line;
+      return hand_over(buffer_.size(), buffer_.size());
     }
     // After fill() the unread part starts at 0; resume the search where it stopped.
   }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -13,7 +14,11 @@ class LineReader {
   std::optional<std::string> next_line();
 
  private:
+  // Lines at least this long are handed over without a copy.
+  static constexpr std::size_t kHandOverBytes = std::size_t{1} << 20;
+
   bool fill();
+  std::string hand_over(std::size_t end, std::size_t rest);
   int fd_;
   std::string buffer_;
   std::size_t start_ = 0;

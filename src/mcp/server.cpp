@@ -87,18 +87,19 @@ void log_tool_call(const std::string& name, const json& answer, std::chrono::ste
 }
 
 json call_tool_result(const Server& server, const json& message) {
+  static const json kNoArguments = json::object();
   std::string name;
-  json arguments = json::object();
+  const json* arguments = &kNoArguments;  // the request's own, never a copy of it
   auto params = message.find("params");
   if (params != message.end() && params->is_object()) {
     auto n = params->find("name");
     if (n != params->end() && n->is_string()) name = n->get<std::string>();
     auto a = params->find("arguments");
-    if (a != params->end()) arguments = *a;
+    if (a != params->end()) arguments = &*a;
   }
-  if (!base::diag::enabled()) return run_tool(server, name, arguments);
+  if (!base::diag::enabled()) return run_tool(server, name, *arguments);
   const auto started = std::chrono::steady_clock::now();
-  json answer = run_tool(server, name, arguments);
+  json answer = run_tool(server, name, *arguments);
   log_tool_call(name, answer, std::chrono::steady_clock::now() - started);
   return answer;
 }

@@ -117,6 +117,9 @@ std::expected<Answer, Failure> exchange(HttpClient& http, const HttpRequest& req
   if (!response) return std::unexpected(failure_of(response.error()));
   long status = response->status;
   if (status < 0 || status > std::numeric_limits<std::uint16_t>::max()) status = 0;
+  // A valid body is decoded where it lies: a copy of 16 MiB is 16 MiB more.
+  if (base::is_valid_utf8(response->body))
+    return decode_answer(response->body, static_cast<std::uint16_t>(status), rule);
   return decode_answer(base::utf8_lossy(response->body), static_cast<std::uint16_t>(status), rule);
 }
 

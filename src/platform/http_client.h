@@ -21,6 +21,8 @@ namespace platform {
 
 // 16 MiB of decoded body (after gzip or deflate): far above any answer we
 // ask for, and small enough that a compressed "bomb" cannot exhaust memory.
+// The cap bounds the text only: what the JSON value read from it may hold is
+// bounded by the reader (base::json_value_budget, ten times the text plus 2 MiB).
 inline constexpr std::size_t kMaxResponseBody = 16u * 1024u * 1024u;
 
 // Seconds without a single byte moving (sent or received) after which an

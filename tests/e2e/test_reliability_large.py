@@ -1,11 +1,16 @@
 """64 MiB input lines: a request padded to 64 MiB is answered, 64 MiB of
 garbage or of nesting is one short parse error, a tool argument of 64 MiB gets
-one answer; after each the same process answers the next request."""
+one answer; after each the same process answers the next request. A document
+shaped to cost far more memory than its size (a request line, a broker
+answer) is refused before the process grows past about ten times it."""
 import json
+import select
 import subprocess
 import unittest
 
 import harness
+import hostile_replies as hostile
+from stub_http import StubServer
 
 MIB64 = 64 * 1024 * 1024
 PING = harness.request(2, "ping")
@@ -50,6 +55,71 @@ class LargeInputTest(harness.ServerTest):
                     self.assertLess(len(answer), 1000)  # the fault is described, not echoed
                     message = json.loads(answer)
                     self.assertEqual((message["id"], message["error"]["code"]), (None, -32700))
+
+
+def list_of(item, size):
+    """A JSON list of `item` repeated to about `size` bytes."""
+    return b"[" + b",".join([item] * ((size - 2) // (len(item) + 1))) + b"]"
+
+
+class MemoryBudgetTest(unittest.TestCase):
+    """The peak resident set of the whole process stays under 12 times the
+    document plus a constant (before, 16 MiB of empty objects took over 500
+    MiB); it is read from /proc before the process exits, so a busy machine
+    changes nothing."""
+
+    REFUSED = "document too large to hold at line 1 column "
+
+    def setUp(self):
+        self.home = harness.TempHome()
+        self.addCleanup(self.home.cleanup)
+        self.env = harness.base_env(self.home.path)
+
+    def session(self, server, lines, answers):
+        proc = subprocess.Popen([harness.binary(server)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=self.env)
+        proc.stdin.write(b"".join(line + b"\n" for line in lines))
+        proc.stdin.flush()
+        out = []
+        for _ in range(answers):
+            # A line left unanswered fails the test instead of hanging it.
+            if not select.select([proc.stdout], [], [], 300)[0]:
+                proc.kill()
+                proc.wait()
+                self.fail("no answer within 300 s after %r" % out)
+            out.append(proc.stdout.readline().decode())
+        peak_kib = harness.peak_resident_kib(proc.pid)
+        proc.stdin.close()
+        self.assertEqual((proc.stdout.read(), proc.stderr.read(), proc.wait(timeout=600)), (b"", b"", 0))
+        proc.stdout.close()
+        proc.stderr.close()
+        return out, peak_kib
+
+    def assert_bounded(self, peak_kib, document):
+        self.assertLess(peak_kib * 1024, 12 * len(document) + 24 * 1024 * 1024)
+
+    def test_a_request_line_of_empty_objects(self):
+        line = list_of(b"{}", 16 * 1024 * 1024)
+        (refused, pong), peak_kib = self.session("lorekeep", [line, PING.encode()], 2)
+        message = json.loads(refused)
+        self.assertEqual((message["id"], message["error"]["code"]), (None, -32700))
+        self.assertTrue(message["error"]["message"].startswith("parse error: " + self.REFUSED), message)
+        self.assertEqual(pong, PONG + "\n")
+        self.assert_bounded(peak_kib, line)
+
+    def test_a_broker_answer_of_small_values(self):
+        broker = StubServer()
+        self.addCleanup(broker.close)
+        self.env["HALVORA_AGENT_SECRET_BROKER_FILE"] = self.home.write_app_file(
+            "broker.json", json.dumps({"baseUrl": broker.base_url, "token": "budget-broker-token"}))
+        body = list_of(b"0", 15 * 1024 * 1024)
+        broker.reply("GET", "/inventory", hostile.plain(200, body), (200, {"secrets": []}))
+        call = harness.call(1, "list_halvora_secrets", {"terminalId": "w1"}).encode()
+        answers, peak_kib = self.session("keyporter", [call, call.replace(b'"id":1', b'"id":2')], 2)
+        self.assertEqual([harness.tool_text(line)[1] for line in answers], [True, False])
+        self.assertTrue(harness.tool_text(answers[0])[0].startswith(
+            "list_halvora_secrets failed: error decoding response body: " + self.REFUSED), answers[0][:300])
+        self.assert_bounded(peak_kib, body)
 
 
 if __name__ == "__main__":

@@ -82,6 +82,58 @@ TEST(JsonLineParser, ValuesAndFaults) {
   }
 }
 
+// `count` copies of `item` in a list, as compact text.
+std::string list_of(const std::string& item, std::size_t count) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < count; ++i) text += (i ? "," : "") + item;
+  return text + "]";
+}
+
+// The value a document builds may hold ten times its text plus 2 MiB. Large
+// documents of ordinary shape read, to the byte; a document of the same size
+// shaped to cost more than that is refused with a position inside it.
+TEST(JsonLineParser, MemoryBudget) {
+  const std::string row =
+      R"({"actions":[{"action_type":"purchase","value":"3"}],"clicks":"12","date_start":"2024-01-01",)"
+      R"("date_stop":"2024-01-01","id":"120200000000001","impressions":"1234","spend":"12.34"})";
+  std::string numbered = "{";
+  for (int i = 0; numbered.size() < (4u << 20); ++i) numbered += (i ? ",\"" : "\"") + std::to_string(i) + "\":1";
+  numbered += "}";
+  const std::string ordinary[] = {
+      R"({"data":)" + list_of(row, 30000) + R"(,"paging":{"cursors":{"after":"QVFI"}}})",  // ~6 MiB of Graph rows
+      R"({"id":1,"method":"ping","pad":")" + std::string(8u << 20, 'a') + R"("})",
+      list_of("1234567", 600000),
+      numbered,              // sorted as the writer sorts: not byte-identical, so compared as a value below
+      list_of("{}", 20000),  // small documents read whatever their shape
+  };
+  for (const std::string& text : ordinary) {
+    auto parsed = base::parse_json_text(text);
+    ASSERT_TRUE(parsed) << parsed.error().describe();
+    if (&text == &ordinary[3]) {
+      EXPECT_EQ(parsed->size(), nlohmann::json::parse(text).size());
+    } else {
+      EXPECT_EQ(base::to_compact_json(*parsed), text);
+    }
+  }
+
+  const std::string shaped[] = {list_of("{}", 700000), list_of("[]", 700000), list_of("0", 1000000),
+                                list_of("\"\"", 700000), list_of("{\"a\":0}", 400000)};
+  for (const std::string& text : shaped) {
+    auto parsed = base::parse_json_text(text);
+    ASSERT_FALSE(parsed) << text.size();
+    EXPECT_EQ(parsed.error().reason, "document too large to hold");
+    EXPECT_EQ(parsed.error().line, 1u);
+    EXPECT_GT(parsed.error().column, 1u);
+    EXPECT_LT(parsed.error().column, text.size());
+  }
+
+  // An explicit budget: the fault points just past the value that passed it.
+  auto refused = base::parse_json_text("[1,\n\"" + std::string(100, 'x') + "\"]", 256);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().describe(), "document too large to hold at line 2 column 102");
+  EXPECT_TRUE(base::parse_json_text("[1,\n\"" + std::string(100, 'x') + "\"]", 4096));
+}
+
 // What the typed views see of parsed values: the kind word, the description
 // that quotes the value, and which values count as text, list, true or a
 // non-negative integer.
