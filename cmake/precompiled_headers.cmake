@@ -11,14 +11,38 @@ set(HALVORA_COMMON_HEADERS
   <algorithm> <cstdint> <expected> <filesystem> <optional> <string> <string_view> <utility> <vector>
   <nlohmann/json_fwd.hpp>)
 
+# A source that includes the full JSON library is compiled on its own, never
+# in a unity batch: in a batch it would lend the library to the files after
+# it, and one of those could use the JSON type without including it.
+function(halvora_keep_json_out_of_batches target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  foreach(source ${sources})
+    if(IS_ABSOLUTE "${source}")
+      set(path "${source}")
+    else()
+      set(path "${source_dir}/${source}")
+    endif()
+    if(path MATCHES "\\.cpp$" AND EXISTS "${path}")
+      file(STRINGS "${path}" full_json REGEX "^#include <nlohmann/json\\.hpp>")
+      if(full_json)
+        set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
 # halvora_precompile(<target> [TESTS]): the common headers (and GoogleTest's
 # with TESTS), compiled once for the first target of each kind and reused by
 # the others, which are built with the same flags.
 function(halvora_precompile target)
+  cmake_parse_arguments(PCH "TESTS" "" "" ${ARGN})
+  if(NOT PCH_TESTS)
+    halvora_keep_json_out_of_batches(${target})
+  endif()
   if(NOT HALVORA_PRECOMPILED_HEADERS)
     return()
   endif()
-  cmake_parse_arguments(PCH "TESTS" "" "" ${ARGN})
   set(kind halvora_pch_owner)
   set(headers ${HALVORA_COMMON_HEADERS})
   if(PCH_TESTS)
