@@ -39,6 +39,10 @@ std::expected<CampaignPeriod, std::string> campaign_period(const nlohmann::json&
   return period;
 }
 
+std::expected<CampaignPeriod, std::string> report_period(const nlohmann::json& arguments) {
+  return campaign_period(arguments, kDefaultDays);
+}
+
 DateRange previous_period(const CampaignPeriod& period) {
   return date_range_with_offset_from(period.today, period.days, period.days);
 }
@@ -55,13 +59,11 @@ mcp::ToolResult read_report(MetaAdsApi& meta, const std::string& path, const cha
   return report_result(format(*answer));
 }
 
-mcp::ToolResult one_call_report(MetaAdsApi& meta, const nlohmann::json& arguments, const char* fields,
+mcp::ToolResult one_call_report(MetaAdsApi& meta, const CampaignPeriod& period, const char* fields,
                                 std::string (*format)(const CampaignPeriod&, const nlohmann::json&)) {
-  auto period = campaign_period(arguments, kDefaultDays);
-  if (!period) return report_result(std::unexpected(period.error()));
-  auto answer = campaign_insights(meta, *period, fields);
+  auto answer = campaign_insights(meta, period, fields);
   if (!answer) return report_result(std::unexpected(answer.error()));
-  return report_result(format(*period, *answer));
+  return report_result(format(period, *answer));
 }
 
 PerformanceMetrics performance_metrics(const nlohmann::json& answer) {

@@ -37,6 +37,10 @@ std::expected<std::string, std::string> campaign_id_argument(const nlohmann::jso
 // and the period ending today.
 std::expected<CampaignPeriod, std::string> campaign_period(const nlohmann::json& arguments, std::int64_t default_days);
 
+// campaign_period with the default of 30 days: the inputs of the reports
+// about one campaign's last days.
+std::expected<CampaignPeriod, std::string> report_period(const nlohmann::json& arguments);
+
 // The equally long period that ends the day before `period` starts, from the
 // same clock reading, so that the two never overlap or leave a gap.
 DateRange previous_period(const CampaignPeriod& period);
@@ -49,9 +53,9 @@ GraphResult campaign_insights(MetaAdsApi& meta, const CampaignPeriod& period, co
 mcp::ToolResult read_report(MetaAdsApi& meta, const std::string& path, const char* fields,
                             std::string (*format)(const nlohmann::json&));
 
-// A report from one insights call: the period (default 30 days), the call
-// with `fields`, then `format` of the answer.
-mcp::ToolResult one_call_report(MetaAdsApi& meta, const nlohmann::json& arguments, const char* fields,
+// A report from one insights call: the call with `fields` over the period,
+// then `format` of the answer.
+mcp::ToolResult one_call_report(MetaAdsApi& meta, const CampaignPeriod& period, const char* fields,
                                 std::string (*format)(const CampaignPeriod&, const nlohmann::json&));
 
 // Sums over all rows of one insights answer. Each sum is present when at

@@ -10,12 +10,12 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "aux_bins/spendwatch/input/dates.h"
+#include "aux_bins/spendwatch/reports/common.h"
 #include "mcp/tool_result.h"
 
 namespace spendwatch {
 
 class MetaAdsApi;
-struct CampaignPeriod;
 
 struct SalesAttribution {
   std::string source;       // trimmed label, shown in the report
@@ -38,6 +38,15 @@ std::expected<SalesAttribution, std::string> sales_attribution(const nlohmann::j
 std::string sales_roas_report(const CampaignPeriod& period, const SalesAttribution& sales,
                               const std::string& account_currency, const nlohmann::json& insights_answer);
 
-mcp::ToolResult meta_ads_roas_with_sales(MetaAdsApi& meta, const nlohmann::json& arguments);
+struct SalesRoasInputs {
+  CampaignPeriod period;
+  SalesAttribution sales;
+};
+
+// "campaign_id", then "sales_attribution" present, "days", then the payload
+// checked against the campaign and period; first error wins.
+std::expected<SalesRoasInputs, std::string> roas_with_sales_inputs(const nlohmann::json& arguments);
+
+mcp::ToolResult meta_ads_roas_with_sales(MetaAdsApi& meta, const SalesRoasInputs& inputs);
 
 }  // namespace spendwatch
