@@ -31,8 +31,8 @@ const nlohmann::json& object_arguments(const nlohmann::json& arguments);
 // True only when "confirm" is the JSON value true (not "true", not 1).
 bool confirm_argument(const nlohmann::json& arguments);
 
-// The Meta servers' words for a required argument that is missing:
-// "falta el parámetro requerido: {key}".
+// The Meta servers' (Spanish) text for a required argument that is missing,
+// naming `key`; written here once for both.
 std::string missing_parameter(std::string_view key);
 
 // A JSON string that is not blank, trimmed (Unicode white space); otherwise

@@ -46,7 +46,7 @@ TextResult required_campaign_name(const nlohmann::json& arguments);
 // Absent: nothing. Present: a non-blank string, at most `max` characters
 // (Unicode scalar values) after trimming, without control characters.
 OptionalTextResult limited_text(const nlohmann::json& arguments, std::string_view key, std::size_t max);
-// As limited_text, but an absent key is "falta el parámetro requerido: {key}".
+// As limited_text, but an absent key is mcp::missing_parameter(key).
 TextResult required_limited_text(const nlohmann::json& arguments, std::string_view key, std::size_t max);
 // limited_text with max 200; the default when absent.
 TextResult named_structure_field(const nlohmann::json& arguments, std::string_view key,
