@@ -15,6 +15,17 @@ using mcp::string_list;
 using mcp::text;
 using mcp::with_confirm;
 
+// The post as the user will see it: a caption, one image (a URL, or a local
+// file that only Facebook can take), and where it goes.
+mcp::Schema prepare_post_schema() {
+  return object(
+      {{"caption", text("Caption/text to publish.")},
+       {"image_url", text("Public HTTPS image URL. Required for Instagram; Facebook can also use image_path.")},
+       {"image_path", text("Local image path for Facebook Page upload. Instagram still needs image_url.")},
+       {"target_ids", string_list("Ids from meta_social_list_targets.")}},
+      {"caption", "target_ids"});
+}
+
 }  // namespace
 
 std::vector<mcp::Tool> tools(Publishing& publishing) {
@@ -33,13 +44,7 @@ std::vector<mcp::Tool> tools(Publishing& publishing) {
       row("meta_social_prepare_post",
           "Prepare an organic Facebook/Instagram post and return a preview plus approval_id. This never calls a "
           "Graph write endpoint. The approval_id is required for the later confirmed publish.",
-          object(
-              {{"caption", text("Caption/text to publish.")},
-               {"image_url", text("Public HTTPS image URL. Required for Instagram; Facebook can also use image_path.")},
-               {"image_path", text("Local image path for Facebook Page upload. Instagram still needs image_url.")},
-               {"target_ids", string_list("Ids from meta_social_list_targets.")}},
-              {"caption", "target_ids"}),
-          publishing, prepare_post_inputs, meta_social_prepare_post),
+          prepare_post_schema(), publishing, prepare_post_inputs, meta_social_prepare_post),
       row("meta_social_publish",
           "Publish a previously prepared organic post. This is the only write tool and requires the exact "
           "approval_id plus confirm=true after the user explicitly approves the preview.",

@@ -32,20 +32,19 @@ struct SalesAttribution {
 std::expected<SalesAttribution, std::string> sales_attribution(const nlohmann::json& arguments,
                                                                const std::string& campaign_id, const DateRange& period);
 
+// The tool's inputs: "campaign_id", then "sales_attribution" present, "days",
+// then the payload by sales_attribution; first error wins.
+struct SalesRoasInputs {
+  CampaignPeriod period;
+  SalesAttribution sales;
+};
+std::expected<SalesRoasInputs, std::string> roas_with_sales_inputs(const nlohmann::json& arguments);
+
 // Revenue and Meta's attributed purchase value are reported side by side,
 // never added together; different currencies leave the combined ROAS
 // unavailable (no exchange rate is applied).
 std::string sales_roas_report(const CampaignPeriod& period, const SalesAttribution& sales,
                               const std::string& account_currency, const nlohmann::json& insights_answer);
-
-struct SalesRoasInputs {
-  CampaignPeriod period;
-  SalesAttribution sales;
-};
-
-// "campaign_id", then "sales_attribution" present, "days", then the payload
-// checked against the campaign and period; first error wins.
-std::expected<SalesRoasInputs, std::string> roas_with_sales_inputs(const nlohmann::json& arguments);
 
 mcp::ToolResult meta_ads_roas_with_sales(MetaAdsApi& meta, const SalesRoasInputs& inputs);
 
