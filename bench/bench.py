@@ -29,7 +29,7 @@ PROJECT = "bench-project"  # names no path, so it is used as the project key unc
 QUICK = "--quick" in sys.argv
 SIZES = [1000, 10000] if QUICK else [1000, 10000, 100000]
 COLD_RUNS = 10 if QUICK else 30
-LONG_QUERY_WORDS = [10000, 100000] if QUICK else [10000, 100000, 300000, 600000]
+LONG_QUERY_WORDS = [8, 64, 65, 100000]  # 64 terms is the most a search allows
 SEARCH_QUERIES = 50 if QUICK else 200
 
 
@@ -328,10 +328,6 @@ def lorekeep_figures(bin_dir, root):
     existing = os.path.join(work, "fresh-0.db")
     out = subprocess.run([db_bench, "open", existing, "100"], capture_output=True, text=True, check=True)
     figures["open_ms"] = summary([float(x) / 1000 for x in out.stdout.split()])
-    out = subprocess.run([db_bench, "long-query", existing, PROJECT, *map(str, LONG_QUERY_WORDS)],
-                         capture_output=True, text=True, check=True)
-    figures["long_query_ms"] = [(int(words), float(us) / 1000) for words, us in
-                                (row.split() for row in out.stdout.splitlines())]
 
     home = home_with_db(root, "remember")
     env = base_env(home)
@@ -366,6 +362,9 @@ def search_figures(bin_dir, root):
         subprocess.run(raw_cmd, capture_output=True, check=True)  # warm-up pass, as for ours
         out = subprocess.run(raw_cmd, capture_output=True, text=True, check=True)
         raw = [float(x) for x in out.stdout.split()]
+        out = subprocess.run([os.path.join(bin_dir, "db_bench"), "long-query", db_path(home), PROJECT,
+                              *map(str, LONG_QUERY_WORDS)], capture_output=True, text=True, check=True)
+        long_query = [(int(words), float(us) / 1000) for words, us in (row.split() for row in out.stdout.splitlines())]
 
         peer_file = os.path.join(root, f"peer-{n}.jsonl")
         penv = base_env(home, MEMORY_FILE_PATH=peer_file)
@@ -384,7 +383,7 @@ def search_figures(bin_dir, root):
         instructions = instructions_per_search(bin_dir, home, qs, qfile) if shutil.which("valgrind") else None
         results.append({"n": n, "ours": summary(ours), "raw": summary(raw), "peer": summary(peer),
                         "ours_pipelined_mean": ours_pipelined_mean, "raw_mean": statistics.mean(raw),
-                        "instructions": instructions,
+                        "instructions": instructions, "long_query_ms": long_query,
                         "consolidate_ms": summary([t / 1000 for t in consolidate]) if consolidate else None})
     return results
 
@@ -447,8 +446,9 @@ def write_report(path, servers, lore, search):
     out.append(f"- fresh database with every migration: {spread(lore['create_ms'], 2)} ms")
     out.append(f"- open of an existing, current database: {spread(lore['open_ms'], 3)} ms")
     out.append(f"- `remember_memory` over MCP, pipelined: {fmt(lore['remember_per_s'], 0)} stores/s")
-    out.append("- one search of many distinct words (expression building included): " +
-               ", ".join(f"{words} words {fmt(ms, 0)} ms" for words, ms in lore["long_query_ms"]))
+    for r in search:
+        out.append(f"- one search of two-letter words at {r['n']:,} memories (more than 64 are refused): " +
+                   ", ".join(f"{words} words {fmt(ms, 2)} ms" for words, ms in r["long_query_ms"]))
     for r in search:
         if r["consolidate_ms"]:
             out.append(f"- `consolidate_memory` at {r['n']:,} memories: {spread(r['consolidate_ms'], 1)} ms")

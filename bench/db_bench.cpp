@@ -4,9 +4,10 @@
 //   db_bench raw-search <file> <project> <limit> <queries-file>
 //                                        the memory search statement through the
 //                                        SQLite C API, one query per line
-//   db_bench long-query <file> <project> <words>...
-//                                        one search of that many distinct words,
+//   db_bench long-query <file> <project> <terms>...
+//                                        one search of that many two-letter words,
 //                                        expression building included, per count
+//                                        (a refused search is timed too)
 // Each prints one latency in microseconds per line.
 #include <sqlite3.h>
 
@@ -88,8 +89,10 @@ int raw_search(const char* file, const char* project, int limit, const char* que
   return 0;
 }
 
-// A query of `words` distinct words: what a pasted log or a hostile client
-// sends. Its cost should grow in proportion to the number of words.
+// A query of `words` two-letter words (aa, ab, ..., zz, then again): what a
+// pasted log or a hostile client sends, each word the prefix of many stored
+// words, so every term brings many postings. A query of more terms than a
+// search allows is refused; its line times the refusal.
 int long_query(const char* file, const char* project, char** counts, int count_total) {
   auto database = db::Database::open(file);
   if (!database) {
@@ -100,17 +103,14 @@ int long_query(const char* file, const char* project, char** counts, int count_t
     const long words = std::atol(counts[c]);
     std::string query;
     for (long i = 0; i < words; ++i) {
-      query += 'w';
-      query += std::to_string(i);
+      query += static_cast<char>('a' + i / 26 % 26);
+      query += static_cast<char>('a' + i % 26);
       query += ' ';
     }
     auto start = Clock::now();
     auto found = db::memory_search(*database, query, project, 20);
     double us = micros_since(start);
-    if (!found) {
-      std::fprintf(stderr, "search failed: %s\n", found.error().c_str());
-      return 1;
-    }
+    if (!found) std::fprintf(stderr, "search failed: %s\n", found.error().c_str());
     std::printf("%ld %.1f\n", words, us);
   }
   return 0;

@@ -6,3 +6,4 @@ cd "$(dirname "$0")/.."
 HALVORA_EXTRA_PACKAGES="gnuplot-nox" bash tools/setup.sh
 (cd bench/peer && npm ci --no-audit --no-fund --loglevel=error)
 python3 bench/bench.py build/bin "$@"
+python3 bench/log_cost.py build/bin "$@" >> bench/RESULTS.md

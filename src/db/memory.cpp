@@ -1,10 +1,13 @@
-// The three memory operations on the shared handle. Each prepares its one
-// statement afresh and holds the handle's mutex for the whole statement.
+// The memory operations on the shared handle. Each prepares its statements
+// afresh and holds the handle's mutex for the whole operation.
 #include "db/memory.h"
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -70,14 +73,10 @@ constexpr const char* kSearchMemories =
     "SELECT m.* FROM memories m JOIN memories_fts f ON m.rowid = f.rowid WHERE memories_fts MATCH ?1 AND "
     "m.project_id = ?2 AND m.deleted = 0 ORDER BY rank LIMIT ?3";
 
-constexpr const char* kAllForProject =
-    "SELECT * FROM memories WHERE project_id = ?1 AND deleted = 0 ORDER BY created_at ASC, id ASC";
-
 constexpr std::uint32_t kMaxSearchLimit = 200;
 
-}  // namespace
-
-std::expected<Memory, std::string> memory_remember(const Database& db, MemoryEvent event) {
+// A memory ready to insert, and the column text of its tags.
+std::pair<Memory, std::string> new_memory(MemoryEvent event) {
   Memory memory;
   memory.id = base::random_uuid_v4();
   memory.confidence = event.confidence.value_or(1.0);
@@ -85,32 +84,111 @@ std::expected<Memory, std::string> memory_remember(const Database& db, MemoryEve
   static_cast<MemoryText&>(memory) = std::move(event);
   memory.tags = split_tags(tag_text);  // what reading the row back gives
   memory.created_at = memory.updated_at = now_millis();
+  return {std::move(memory), std::move(tag_text)};
+}
 
-  auto inserted = db.with_connection([&](sqlite3* connection) -> std::expected<void, std::string> {
-    auto statement = prepare(connection, kInsertMemory);
-    if (!statement) return std::unexpected(statement.error());
-    sqlite3_stmt* s = statement->get();
-    bind_text_in_place(s, 1, memory.id);
-    bind_text_in_place(s, 2, memory.project_id);
-    bind_text_in_place(s, 3, memory.type);
-    bind_text_in_place(s, 4, memory.title);
-    bind_text_in_place(s, 5, memory.content);
-    bind_text_in_place(s, 6, tag_text);
-    if (memory.source)
-      bind_text_in_place(s, 7, *memory.source);
-    else
-      sqlite3_bind_null(s, 7);
-    sqlite3_bind_double(s, 8, memory.confidence);
-    sqlite3_bind_int64(s, 9, memory.created_at);
-    if (sqlite3_step(s) != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(connection)));
-    return {};
-  });
+std::expected<void, std::string> insert_memory(sqlite3* connection, const Memory& memory, const std::string& tag_text) {
+  auto statement = prepare(connection, kInsertMemory);
+  if (!statement) return std::unexpected(statement.error());
+  sqlite3_stmt* s = statement->get();
+  bind_text_in_place(s, 1, memory.id);
+  bind_text_in_place(s, 2, memory.project_id);
+  bind_text_in_place(s, 3, memory.type);
+  bind_text_in_place(s, 4, memory.title);
+  bind_text_in_place(s, 5, memory.content);
+  bind_text_in_place(s, 6, tag_text);
+  if (memory.source)
+    bind_text_in_place(s, 7, *memory.source);
+  else
+    sqlite3_bind_null(s, 7);
+  sqlite3_bind_double(s, 8, memory.confidence);
+  sqlite3_bind_int64(s, 9, memory.created_at);
+  if (sqlite3_step(s) != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(connection)));
+  return {};
+}
+
+std::expected<std::vector<Memory>, std::string> read_all_for_project(sqlite3* connection, std::string_view project_id) {
+  auto statement = prepare(connection, kListProjectSql);
+  if (!statement) return std::unexpected(statement.error());
+  bind_text(statement->get(), 1, project_id);
+  return collect_memories(connection, statement->get());
+}
+
+// One write transaction on a connection whose handle mutex the caller holds.
+// BEGIN IMMEDIATE takes the file's write lock at once (waiting for other
+// processes up to the busy timeout), so nothing another process writes can
+// come between what is read inside and what is then written. Rolled back
+// unless committed.
+class WriteTransaction {
+ public:
+  static std::expected<WriteTransaction, std::string> begin(sqlite3* connection) {
+    if (sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      return std::unexpected(std::string(sqlite3_errmsg(connection)));
+    }
+    return WriteTransaction(connection);
+  }
+  WriteTransaction(WriteTransaction&& other) noexcept : connection_(std::exchange(other.connection_, nullptr)) {}
+  WriteTransaction& operator=(WriteTransaction&&) = delete;
+  WriteTransaction(const WriteTransaction&) = delete;
+  WriteTransaction& operator=(const WriteTransaction&) = delete;
+  ~WriteTransaction() { roll_back(); }
+
+  std::expected<void, std::string> commit() {
+    std::expected<void, std::string> result;
+    if (sqlite3_exec(connection_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      result = std::unexpected(std::string(sqlite3_errmsg(connection_)));
+    }
+    roll_back();  // a failed commit can leave the transaction open
+    connection_ = nullptr;
+    return result;
+  }
+
+ private:
+  explicit WriteTransaction(sqlite3* connection) : connection_(connection) {}
+  void roll_back() {
+    if (connection_ != nullptr && sqlite3_get_autocommit(connection_) == 0) {
+      sqlite3_exec(connection_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+  }
+  sqlite3* connection_;
+};
+
+}  // namespace
+
+std::expected<Memory, std::string> memory_remember(const Database& db, MemoryEvent event) {
+  auto prepared = new_memory(std::move(event));
+  auto inserted = db.with_connection(
+      [&](sqlite3* connection) { return insert_memory(connection, prepared.first, prepared.second); });
   if (!inserted) return std::unexpected(inserted.error());
-  return memory;
+  return std::move(prepared.first);
+}
+
+std::expected<std::optional<Memory>, std::string> memory_remember_unless(
+    const Database& db, MemoryEvent event, const std::function<bool(const Memory&)>& holds) {
+  auto prepared = new_memory(std::move(event));
+  return db.with_connection([&](sqlite3* connection) -> std::expected<std::optional<Memory>, std::string> {
+    auto transaction = WriteTransaction::begin(connection);
+    if (!transaction) return std::unexpected(transaction.error());
+    if (auto stored = read_all_for_project(connection, prepared.first.project_id)) {
+      if (std::any_of(stored->begin(), stored->end(), holds))
+        return std::optional<Memory>();  // rolled back: nothing written
+    }
+    if (auto inserted = insert_memory(connection, prepared.first, prepared.second); !inserted) {
+      return std::unexpected(inserted.error());
+    }
+    if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
+    return std::move(prepared.first);
+  });
 }
 
 std::expected<std::vector<Memory>, std::string> memory_search(const Database& db, std::string_view query,
                                                               std::string_view project_id, std::uint32_t limit) {
+  // Refused before the handle is even locked: no statement, no read
+  // transaction held on the shared file.
+  if (const std::size_t terms = count_fts_terms(query); terms > kMaxSearchTerms) {
+    return std::unexpected("query has " + std::to_string(terms) + " search terms; at most " +
+                           std::to_string(kMaxSearchTerms) + " are allowed");
+  }
   // A query without any letter or digit never reaches MATCH: an empty
   // expression would be an FTS5 syntax error.
   auto match = build_fts_query(query);
@@ -128,12 +206,7 @@ std::expected<std::vector<Memory>, std::string> memory_search(const Database& db
 
 std::expected<std::vector<Memory>, std::string> memory_all_for_project(const Database& db,
                                                                        std::string_view project_id) {
-  return db.with_connection([&](sqlite3* connection) -> std::expected<std::vector<Memory>, std::string> {
-    auto statement = prepare(connection, kAllForProject);
-    if (!statement) return std::unexpected(statement.error());
-    bind_text(statement->get(), 1, project_id);
-    return collect_memories(connection, statement->get());
-  });
+  return db.with_connection([&](sqlite3* connection) { return read_all_for_project(connection, project_id); });
 }
 
 }  // namespace db

@@ -1,7 +1,9 @@
 #pragma once
-// Memory records, their row mapping and the three memory operations.
+// Memory records, their row mapping and the memory operations.
+#include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +46,20 @@ std::vector<std::string> split_tags(std::string_view text);
 // Quoted prefix terms joined by " OR ", one per run of Unicode letters and
 // digits; nothing when the text holds no such run.
 std::optional<std::string> build_fts_query(std::string_view text);
+// How many terms build_fts_query makes of the text: every run of letters and
+// digits, repeated ones each time they occur.
+std::size_t count_fts_terms(std::string_view text);
+
+// FTS5 merges and ranks the postings of every term, so a search costs about
+// terms x postings; a query with more terms than this is refused unrun.
+inline constexpr std::size_t kMaxSearchTerms = 64;
+
+// The listing of one project's live memories, oldest first. It names the
+// project index: without statistics, or with some that favour it, the
+// planner would otherwise walk every live row through idx_memories_deleted.
+inline constexpr const char* kListProjectSql =
+    "SELECT * FROM memories INDEXED BY idx_memories_project WHERE project_id = ?1 AND deleted = 0 "
+    "ORDER BY created_at ASC, id ASC";
 
 // The current row of a statement over `memories`, columns found by name.
 std::expected<Memory, std::string> map_memory(sqlite3_stmt* statement);
@@ -51,6 +67,13 @@ std::expected<Memory, std::string> map_memory(sqlite3_stmt* statement);
 // Takes the event by value: a caller done with it moves it in, and its texts
 // (a commit message can be very large) are stored without another copy.
 std::expected<Memory, std::string> memory_remember(const Database& db, MemoryEvent event);
+// Stores the event unless a live memory of its project already holds it
+// (`holds` answers for one stored memory). The check and the insert are one
+// write transaction, so several processes storing the same memory at once
+// store it once. A read that fails skips the check. Returns the stored
+// memory, or nothing when one already held it.
+std::expected<std::optional<Memory>, std::string> memory_remember_unless(
+    const Database& db, MemoryEvent event, const std::function<bool(const Memory&)>& holds);
 std::expected<std::vector<Memory>, std::string> memory_search(const Database& db, std::string_view query,
                                                               std::string_view project_id, std::uint32_t limit);
 std::expected<std::vector<Memory>, std::string> memory_all_for_project(const Database& db, std::string_view project_id);

@@ -6,6 +6,7 @@
 // repeated key (a general reader silently keeps the last one), a missing
 // field and a value of the wrong type, each pointing where the walk stood.
 #include "db/memory_event_json.h"
+#include "base/text_or.h"
 
 #include <array>
 
@@ -162,7 +163,7 @@ class EventWalker {
     return base::describe_json_value(read_scalar());
   }
 
-  std::expected<std::string, std::string> expect_string() {
+  base::TextOr expect_string() {
     if (peek() != '"') return fail_type(unexpected_value(), "a string");
     return read_string();
   }

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include "base/text_or.h"
 #include "base/utf8.h"
 #include "db/memory.h"
 
@@ -62,7 +63,7 @@ class RowReader {
     return std::optional<std::string>(base::utf8_lossy(std::string_view(bytes == nullptr ? "" : bytes, size)));
   }
 
-  std::expected<std::string, std::string> text(const std::string& name) const {
+  base::TextOr text(const std::string& name) const {
     auto value = optional_text(name);
     if (!value) return std::unexpected(value.error());
     if (!*value) return std::unexpected(wrong_type(*index_of(name), name));

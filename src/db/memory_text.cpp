@@ -48,6 +48,9 @@ bool is_alphanumeric(UChar32 cp) {
   return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
 }
 
+// A search term is a run of letters and digits; everything else separates.
+bool separates_terms(UChar32 cp) { return !is_alphanumeric(cp); }
+
 // FTS5 gathers the operands of a chain of ORs into one node, and at every
 // OR it copies the operands gathered so far: a flat chain of n terms costs
 // about n * n / 2 copies (a query of 600 000 words took a minute). So a long
@@ -104,17 +107,21 @@ std::optional<std::string> build_fts_query(std::string_view text) {
   // never be unbalanced and no FTS5 operator can slip in.
   std::vector<std::string_view> terms;
   std::size_t length = 0;
-  for_each_piece(
-      text, [](UChar32 cp) { return !is_alphanumeric(cp); },
-      [&](std::string_view piece) {
-        terms.push_back(piece);
-        length += piece.size() + 7;  // quotes, asterisk and " OR "
-      });
+  for_each_piece(text, separates_terms, [&](std::string_view piece) {
+    terms.push_back(piece);
+    length += piece.size() + 7;  // quotes, asterisk and " OR "
+  });
   if (terms.empty()) return std::nullopt;
   std::string query;
   query.reserve(length + terms.size() / 2);
   append_or_list(query, terms);
   return query;
+}
+
+std::size_t count_fts_terms(std::string_view text) {
+  std::size_t terms = 0;
+  for_each_piece(text, separates_terms, [&](std::string_view) { ++terms; });
+  return terms;
 }
 
 }  // namespace db

@@ -262,6 +262,8 @@ std::expected<void, std::string> apply_from(sqlite3* connection, std::span<const
 
 }  // namespace
 
+std::uint64_t recorded_version(sqlite3* connection) { return current_version(connection); }
+
 std::expected<void, std::string> migrate(sqlite3* connection) { return migrate(connection, migrations()); }
 
 std::expected<void, std::string> migrate(sqlite3* connection, std::span<const std::string_view> list) {

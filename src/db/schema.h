@@ -3,6 +3,7 @@
 // applies the same list to the same file, so the list is a file format:
 // entries are never edited, reordered or removed, only appended.
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <span>
 #include <string>
@@ -17,6 +18,9 @@ std::span<const std::string_view> migrations();
 
 // Number of the newest version in `migrations()`.
 std::size_t latest_version();
+
+// The newest version recorded in the file's version table; 0 on any failure.
+std::uint64_t recorded_version(sqlite3* connection);
 
 // Creates the version table and applies, each in its own transaction, every
 // migration newer than the recorded version. The error is SQLite's text.

@@ -37,7 +37,7 @@ bool confirm_argument(const nlohmann::json& arguments) {
 
 std::string missing_parameter(std::string_view key) { return "falta el parámetro requerido: " + std::string(key); }
 
-std::expected<std::string, std::string> required_str(const nlohmann::json& arguments, std::string_view key) {
+base::TextOr required_str(const nlohmann::json& arguments, std::string_view key) {
   const std::string* value = string_argument(arguments, key);
   std::string_view trimmed = value != nullptr ? base::trim_unicode_white_space(*value) : std::string_view();
   if (trimmed.empty()) return std::unexpected(missing_parameter(key));

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "base/text_or.h"
+
 namespace mcp {
 
 // The member's text when it is a JSON string, or nullptr.
@@ -37,7 +39,7 @@ std::string missing_parameter(std::string_view key);
 
 // A JSON string that is not blank, trimmed (Unicode white space); otherwise
 // missing_parameter(key).
-std::expected<std::string, std::string> required_str(const nlohmann::json& arguments, std::string_view key);
+base::TextOr required_str(const nlohmann::json& arguments, std::string_view key);
 
 // Fills a tool's inputs step by step: each step runs only while every earlier
 // one passed, so the first failing step decides the error text.

@@ -1,10 +1,12 @@
 #include "mcp/server.h"
 
+#include <chrono>
 #include <exception>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "base/diag_log.h"
 #include "base/json_read.h"
 #include "base/json_write.h"
 #include "mcp/secrets.h"
@@ -61,16 +63,7 @@ json schema_json(const Schema& schema) {
   return out;
 }
 
-json call_tool_result(const Server& server, const json& message) {
-  std::string name;
-  json arguments = json::object();
-  auto params = message.find("params");
-  if (params != message.end() && params->is_object()) {
-    auto n = params->find("name");
-    if (n != params->end() && n->is_string()) name = n->get<std::string>();
-    auto a = params->find("arguments");
-    if (a != params->end()) arguments = *a;
-  }
+json run_tool(const Server& server, const std::string& name, const json& arguments) {
   try {
     return result_json(call_tool(server, name, arguments));
   } catch (const std::exception& e) {
@@ -81,7 +74,38 @@ json call_tool_result(const Server& server, const json& message) {
   }
 }
 
+// The tool's name and how its call went; never its arguments or its text.
+void log_tool_call(const std::string& name, const json& answer, std::chrono::steady_clock::duration elapsed) {
+  try {
+    base::diag::write("tool", {{"name", name},
+                               {"ms", base::diag::milliseconds(elapsed)},
+                               {"error", answer.contains("isError")},
+                               {"bytes", answer["content"][0]["text"].get_ref<const std::string&>().size()}});
+  } catch (...) {
+    // Out of memory for a log line: the answer still goes out.
+  }
+}
+
+json call_tool_result(const Server& server, const json& message) {
+  std::string name;
+  json arguments = json::object();
+  auto params = message.find("params");
+  if (params != message.end() && params->is_object()) {
+    auto n = params->find("name");
+    if (n != params->end() && n->is_string()) name = n->get<std::string>();
+    auto a = params->find("arguments");
+    if (a != params->end()) arguments = *a;
+  }
+  if (!base::diag::enabled()) return run_tool(server, name, arguments);
+  const auto started = std::chrono::steady_clock::now();
+  json answer = run_tool(server, name, arguments);
+  log_tool_call(name, answer, std::chrono::steady_clock::now() - started);
+  return answer;
+}
+
 }  // namespace
+
+std::string_view server_version() { return kServerVersion; }
 
 json tool_descriptors(const std::vector<Tool>& tools) {
   json descriptors = json::array();

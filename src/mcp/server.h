@@ -14,6 +14,9 @@ namespace mcp {
 
 inline constexpr const char* kProtocolVersion = "2024-11-05";
 
+// The version that initialize answers in serverInfo (the project's version).
+std::string_view server_version();
+
 // One tool of a server: what tools/list shows of it and what tools/call runs.
 // The descriptor's name is the row's name, so the two can never drift apart.
 struct Tool {

@@ -1,11 +1,12 @@
 #include "memory/project_slug.h"
 #include "memory/wiki_consolidate.h"
 
+#include "base/text_or.h"
+
 namespace memory {
 
-std::expected<std::string, std::string> consolidate_project(const db::Database& database,
-                                                            const std::optional<std::filesystem::path>& app_data_dir,
-                                                            std::string_view project_key) {
+base::TextOr consolidate_project(const db::Database& database, const std::optional<std::filesystem::path>& app_data_dir,
+                                 std::string_view project_key) {
   if (!app_data_dir) return std::unexpected("could not resolve app data dir");
   auto memories = db::memory_all_for_project(database, project_key);
   if (!memories) return std::unexpected("read memories failed: " + memories.error());

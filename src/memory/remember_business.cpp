@@ -1,8 +1,9 @@
 #include "memory/remember_business.h"
 
 #include <string_view>
-#include <vector>
+#include <utility>
 
+#include "base/text_or.h"
 #include "base/utf8.h"
 #include "db/memory.h"
 #include "memory/business.h"
@@ -12,16 +13,9 @@ namespace memory::business {
 namespace {
 
 // A live fact of the same category whose trimmed content equals the new fact
-// without regard to case. A failing read skips the check.
-bool already_remembered(const db::Database& database, const std::string& category_text, std::string_view fact) {
-  auto facts = db::memory_all_for_project(database, kBusinessProjectId);
-  if (!facts) return false;
-  const std::string wanted = unicode_lower(fact);
-  for (const auto& stored : *facts) {
-    if (stored.type != category_text) continue;
-    if (unicode_lower(base::trim_unicode_white_space(stored.content)) == wanted) return true;
-  }
-  return false;
+// without regard to case.
+bool holds_fact(const db::Memory& stored, const std::string& category_text, const std::string& lowered_fact) {
+  return stored.type == category_text && unicode_lower(base::trim_unicode_white_space(stored.content)) == lowered_fact;
 }
 
 }  // namespace
@@ -35,15 +29,10 @@ std::string business_title(const BusinessFactRequest& request) {
   return request.category;
 }
 
-std::expected<std::string, std::string> remember_business(const db::Database& database,
-                                                          const BusinessFactRequest& request) {
+base::TextOr remember_business(const db::Database& database, const BusinessFactRequest& request) {
   const std::string fact(base::trim_unicode_white_space(request.content));
   if (fact.empty()) return std::unexpected("remember_business 'content' is empty");
   const std::string title = business_title(request);
-
-  if (already_remembered(database, request.category, fact)) {
-    return "Already remembered (" + request.category + ").";
-  }
 
   db::MemoryEvent event;
   event.project_id = std::string(kBusinessProjectId);
@@ -52,9 +41,15 @@ std::expected<std::string, std::string> remember_business(const db::Database& da
   event.content = fact;
   event.tags = {request.category, "business"};
   event.source = "business-chat";
-  auto stored = db::memory_remember(database, event);
+  // Checked and stored in one transaction: servers storing the same fact at
+  // the same moment store it once. A failing read skips the check.
+  const std::string lowered_fact = unicode_lower(fact);
+  auto stored = db::memory_remember_unless(database, std::move(event), [&](const db::Memory& stored_fact) {
+    return holds_fact(stored_fact, request.category, lowered_fact);
+  });
   if (!stored) return std::unexpected("remember_business failed: " + stored.error());
-  return "Remembered business fact \"" + stored->title + "\" (" + stored->type + ")";
+  if (!*stored) return "Already remembered (" + request.category + ").";
+  return "Remembered business fact \"" + (*stored)->title + "\" (" + (*stored)->type + ")";
 }
 
 }  // namespace memory::business

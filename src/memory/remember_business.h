@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "base/text_or.h"
 #include "db/database.h"
 
 namespace memory::business {
@@ -20,7 +21,6 @@ std::string business_title(const BusinessFactRequest& request);
 
 // The success text ("Remembered business fact …" or "Already remembered …"),
 // or the error text, both as the remember_business tool shows them.
-std::expected<std::string, std::string> remember_business(const db::Database& database,
-                                                          const BusinessFactRequest& request);
+base::TextOr remember_business(const db::Database& database, const BusinessFactRequest& request);
 
 }  // namespace memory::business

@@ -10,14 +10,15 @@
 namespace memory {
 namespace {
 
-// The memories whose type is exactly one of `types`, in input order.
-std::vector<db::Memory> select_types(const std::vector<db::Memory>& memories,
-                                     std::initializer_list<std::string_view> types) {
-  std::vector<db::Memory> selected;
+// The memories whose type is exactly one of `types`, in input order, as
+// pointers into `memories`: a page lists them without a copy of its own.
+std::vector<const db::Memory*> select_types(const std::vector<db::Memory>& memories,
+                                            std::initializer_list<std::string_view> types) {
+  std::vector<const db::Memory*> selected;
   for (const auto& memory : memories) {
     for (auto type : types) {
       if (memory.type == type) {
-        selected.push_back(memory);
+        selected.push_back(&memory);
         break;
       }
     }
@@ -25,7 +26,7 @@ std::vector<db::Memory> select_types(const std::vector<db::Memory>& memories,
   return selected;
 }
 
-std::string render(const WikiPage& page, const std::vector<db::Memory>& memories) {
+std::string render(const WikiPage& page, const std::vector<const db::Memory*>& memories) {
   return render_page(page.title, page.description, memories);
 }
 
@@ -37,6 +38,7 @@ std::expected<std::vector<std::string>, std::string> consolidate_into(const std:
   if (auto created = create_dir_all(dir); !created) return std::unexpected(created.error());
   auto pages = PageDirectory::open(dir);
   if (!pages) return std::unexpected(pages.error());
+  pages->remove_abandoned_temporaries();
 
   const std::array<std::pair<std::string_view, std::string>, 4> files{{
       {"index.md", render_index(project_key, memories)},

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_or.h"
 #include "db/database.h"
 #include "db/memory.h"
 
@@ -29,8 +30,7 @@ std::expected<std::vector<std::string>, std::string> consolidate_into(const std:
 
 // The whole consolidate_memory tool after the project key is known: the
 // success text, or the error text, both as the tool shows them.
-std::expected<std::string, std::string> consolidate_project(const db::Database& database,
-                                                            const std::optional<std::filesystem::path>& app_data_dir,
-                                                            std::string_view project_key);
+base::TextOr consolidate_project(const db::Database& database, const std::optional<std::filesystem::path>& app_data_dir,
+                                 std::string_view project_key);
 
 }  // namespace memory

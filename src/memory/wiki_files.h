@@ -8,7 +8,11 @@
 // without following a link at its own name, and each page is written to a new
 // file in that directory and then renamed over the page's name, which replaces
 // a link planted there instead of writing through it. A page is therefore
-// either its old or its new text, never half of one.
+// either its old or its new text, never half of one, and its text is flushed
+// to disk before the rename, so a power loss cannot leave an empty page.
+//
+// A run killed while writing leaves its new file (".{page}.{pid}.{n}.tmp")
+// behind; the next run removes those whose writing process has ended.
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -35,6 +39,12 @@ class PageDirectory {
   // Replaces the file `name` (one path component) with `text` whole. On
   // failure the page keeps its previous content and no new file is left.
   std::expected<void, std::string> replace_file(std::string_view name, std::string_view text) const;
+
+  // Removes the new files that `replace_file` left behind in a run that
+  // ended before renaming them: regular files of exactly its naming pattern
+  // whose writing process no longer exists. Links, directories, other names
+  // and files of live writers stay. Best effort: what cannot be removed stays.
+  void remove_abandoned_temporaries() const;
 
  private:
   explicit PageDirectory(int fd) : fd_(fd) {}

@@ -25,14 +25,15 @@ void append_section(std::string& page, const db::Memory& memory) {
 
 }  // namespace
 
-std::string render_page(std::string_view title, std::string_view description, const std::vector<db::Memory>& memories) {
+std::string render_page(std::string_view title, std::string_view description,
+                        std::span<const db::Memory* const> memories) {
   std::string page = "# ";
   page += title;
   page += "\n\n";
   page += description;
   page += "\n\n";
   if (memories.empty()) return page + "_No entries yet._\n";
-  for (const auto& memory : memories) append_section(page, memory);
+  for (const db::Memory* memory : memories) append_section(page, *memory);
   return page;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/graph_api.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -10,6 +11,9 @@
 #include "base/utf8.h"
 
 namespace platform::graph {
+
+const char* method_name(Method method) { return method == Method::post ? "POST" : "GET"; }
+
 namespace {
 
 std::string_view strip_trailing_slashes(std::string_view text) {
@@ -162,6 +166,27 @@ std::expected<Client::Endpoint, std::string> Client::endpoint() const {
 
 std::expected<Answer, std::string> Client::send(const HttpRequest& request) {
   return worded(exchange(http_, request, policy_.rule), policy_.words);
+}
+
+std::expected<Answer, std::string> Client::request(Method method, const GraphPath& path, const Params& params) {
+  auto given = endpoint();
+  if (!given) return std::unexpected(given.error());
+  std::string query = form_urlencode_pairs(params);
+  const bool has_token =
+      std::any_of(params.begin(), params.end(), [](const auto& pair) { return pair.first == "access_token"; });
+  if (!has_token) {
+    if (!query.empty()) query += '&';
+    query += "access_token=";
+    query += form_urlencode(given->token);
+  }
+
+  HttpRequest http_request;
+  http_request.method = method_name(method);
+  http_request.url = given->root;
+  http_request.url += path.text();
+  http_request.url += '?';
+  http_request.url += query;
+  return send(http_request);
 }
 
 }  // namespace platform::graph

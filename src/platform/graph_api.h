@@ -12,11 +12,23 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/form_urlencoded.h"
 #include "platform/http_client.h"
+#include "platform/path_segment.h"
 
 namespace platform::graph {
 
 inline constexpr std::string_view kApiVersion = "v21.0";
+
+// What both Meta clients send: a method, a GraphPath and request parameters,
+// ordered name/value pairs sent in this order (in the query string, also for
+// POST). Structured values (time ranges, targeting, …) travel as compact JSON
+// text.
+enum class Method { get, post };
+using Params = QueryPairs;
+
+// "GET" or "POST"
+const char* method_name(Method method);
 
 // Tests and local set-ups point the Meta servers at a stand-in through this
 // variable.
@@ -129,6 +141,11 @@ class Client {
   // Texts that echo a token are cleaned where every tool result leaves the
   // process, not here.
   std::expected<Answer, std::string> send(const HttpRequest& request);
+
+  // One Graph call with its parameters in the query string (a POST's body is
+  // empty). The user token goes last as "access_token", unless `params`
+  // already carry one (a Page token).
+  std::expected<Answer, std::string> request(Method method, const GraphPath& path, const Params& params);
 
  private:
   std::optional<std::string> token_;

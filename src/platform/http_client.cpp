@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include <curl/curl.h>
+
+#include "base/diag_log.h"
 
 namespace platform {
 namespace {
@@ -90,6 +93,43 @@ void add_header(HeaderList& list, const std::string& line) {
 // request never goes over a reused connection, and its own connection is not
 // kept for another: the only retry libcurl knows then has nothing to act on.
 bool may_reuse_connection(std::string_view method) { return method == "GET" || method == "HEAD"; }
+
+// The diagnostic log's view of one exchange: where it went (never the query
+// string, which may carry a token), how it ended, its size and time, and
+// whether it rode on an open connection; never a byte of either body.
+void log_exchange(CURL* h, const HttpRequest& request, CURLcode code, long status, const Transfer& transfer,
+                  const char* error_buffer) {
+  namespace diag = base::diag;
+  curl_off_t total_us = 0;
+  curl_easy_getinfo(h, CURLINFO_TOTAL_TIME_T, &total_us);
+  long new_connections = 0;
+  curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &new_connections);
+  const std::string_view path = diag::url_path(request.url);
+  std::vector<diag::Field> fields = {{"method", request.method}, {"host", diag::url_host(request.url)}, {"path", path}};
+  if (status > 0) fields.emplace_back("status", status);
+  fields.emplace_back("bytes", transfer.body.size());
+  fields.emplace_back("ms", diag::milliseconds(std::chrono::microseconds(total_us)));
+  if (status > 0) fields.emplace_back("connection", new_connections > 0 ? "new" : "reused");
+  if (code != CURLE_OK) {
+    std::string description = curl_easy_strerror(code);
+    if (error_buffer[0] != '\0') description += std::string(": ") + error_buffer;
+    fields.emplace_back("error", std::move(description));
+  }
+  diag::write("http", fields);
+
+  if (transfer.too_large) {
+    diag::write("refused", {{"reason", "answer-over-limit"}, {"limit_bytes", kMaxResponseBody}, {"path", path}});
+  }
+  if (transfer.stalled) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(transfer.stall_time).count();
+    diag::write("refused", {{"reason", "stalled-peer"}, {"seconds", seconds}, {"path", path}});
+  }
+  char* location = nullptr;
+  if (code == CURLE_OK && status >= 300 && status <= 399 &&
+      curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location != nullptr) {
+    diag::write("refused", {{"reason", "redirect-not-followed"}, {"status", status}, {"path", path}});
+  }
+}
 
 }  // namespace
 
@@ -190,6 +230,7 @@ std::expected<HttpResponse, HttpFailure> HttpClient::perform(const HttpRequest& 
   CURLcode code = curl_easy_perform(h);
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  if (base::diag::enabled()) log_exchange(h, request, code, status, transfer, error_buffer);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(h, CURLOPT_MIMEPOST, nullptr);

@@ -35,4 +35,30 @@ class PathSegment {
   std::string text_;
 };
 
+// A Graph path ("/{id}", "/{id}/insights", "/me/accounts"). It is built only
+// from PathSegments and from text written into the program, so no id can
+// reach a path by concatenation.
+class GraphPath {
+ public:
+  // Text written into the program: an edge name ("insights") or a fixed path
+  // of nodes and edges ("me/adaccounts"); a runtime string does not compile.
+  struct Fixed {
+    consteval Fixed(const char* literal) : text(literal) {}
+    std::string_view text;
+  };
+
+  // "/{node}"
+  explicit GraphPath(const PathSegment& node) : text_("/" + node.text()) {}
+  // "/{node}/{edge}"
+  GraphPath(const PathSegment& node, Fixed edge) : text_("/" + node.text() + "/" + std::string(edge.text)) {}
+  // "/{fixed}"
+  explicit GraphPath(Fixed fixed) : text_("/" + std::string(fixed.text)) {}
+
+  [[nodiscard]] const std::string& text() const { return text_; }
+  bool operator==(const GraphPath&) const = default;
+
+ private:
+  std::string text_;
+};
+
 }  // namespace platform

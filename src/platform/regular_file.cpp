@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/diag_log.h"
+#include "base/os_error.h"
+
 namespace platform {
 namespace {
 
@@ -100,15 +103,42 @@ std::expected<FileContent, FileFailure> read_checked(const std::filesystem::path
   return content;
 }
 
+// The diagnostic log names the file a program could not use and why; never
+// a byte of it. The path is the person's own (a token file, a discovery
+// file, an image they chose), which is what they need to see.
+void log_failure(const std::filesystem::path& path, const FileFailure& failure, std::uint64_t max_size) {
+  const std::string shown = path.string();
+  switch (failure.refusal) {
+    case FileRefusal::NotRegular:
+      base::diag::write("refused", {{"reason", "not-a-regular-file"}, {"path", shown}});
+      return;
+    case FileRefusal::TooLarge:
+      base::diag::write("refused", {{"reason", "file-over-limit"}, {"limit_bytes", max_size}, {"path", shown}});
+      return;
+    case FileRefusal::System: break;
+  }
+  if (failure.error_number == EISDIR) {
+    base::diag::write("refused", {{"reason", "a-directory"}, {"path", shown}});
+    return;
+  }
+  base::diag::write("file unreadable", {{"path", shown}, {"error", base::os_error_text(failure.error_number)}});
+}
+
+std::expected<FileContent, FileFailure> logged(std::expected<FileContent, FileFailure> result,
+                                               const std::filesystem::path& path, std::uint64_t max_size) {
+  if (!result && base::diag::enabled()) log_failure(path, result.error(), max_size);
+  return result;
+}
+
 }  // namespace
 
 std::expected<FileContent, FileFailure> read_regular_file(const std::filesystem::path& path, std::uint64_t max_size) {
-  return read_checked(path, max_size, max_size, true);
+  return logged(read_checked(path, max_size, max_size, true), path, max_size);
 }
 
 std::expected<FileContent, FileFailure> read_regular_file_head(const std::filesystem::path& path,
                                                                std::uint64_t max_size, std::size_t head_size) {
-  return read_checked(path, max_size, head_size, false);
+  return logged(read_checked(path, max_size, head_size, false), path, max_size);
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/text_or.h"
 
 namespace platform {
 namespace {
@@ -115,7 +116,7 @@ std::string percent_decode(std::string_view input) {
 }
 
 // Domain to ASCII for the domains we accept: ASCII only, lower-cased.
-std::expected<std::string, std::string> ascii_domain(std::string_view domain) {
+base::TextOr ascii_domain(std::string_view domain) {
   std::string ascii;
   ascii.reserve(domain.size());
   for (char ch : domain) {
@@ -134,7 +135,7 @@ std::expected<std::string, std::string> ascii_domain(std::string_view domain) {
   return ascii;
 }
 
-std::expected<std::string, std::string> parse_opaque_host(std::string_view input) {
+base::TextOr parse_opaque_host(std::string_view input) {
   std::string out;
   for (char ch : input) {
     auto c = static_cast<unsigned char>(ch);
@@ -295,7 +296,7 @@ std::string serialize_ipv6(const std::array<std::uint16_t, 8>& address) {
   return out;
 }
 
-std::expected<std::string, std::string> parse_host(std::string_view input, bool is_opaque) {
+base::TextOr parse_host(std::string_view input, bool is_opaque) {
   if (input.starts_with('[')) {
     if (!input.ends_with(']') || input.size() < 2) return std::unexpected(kInvalidIpv6);
     auto address = parse_ipv6(input.substr(1, input.size() - 2));

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_or.h"
+
 namespace platform {
 
 // The serialised host ("127.0.0.1", "[::1]", "example.com", ...) or the
@@ -17,7 +19,7 @@ namespace platform {
 // which stand for such domains) are refused: mapping them would need the full
 // international domain name tables, and a host we cannot judge is a host we
 // do not connect to.
-std::expected<std::string, std::string> parse_host(std::string_view input, bool is_opaque);
+base::TextOr parse_host(std::string_view input, bool is_opaque);
 
 // The pieces below are exposed for tests.
 std::expected<std::uint32_t, std::string> parse_ipv4(std::string_view input);

@@ -68,17 +68,24 @@ class MemoryToolsTest(LorekeepCase):
         # No duplicate check: the same title twice is two rows.
         self.assertEqual(self.rows("SELECT COUNT(*) FROM memories WHERE title = 'OAuth login loop'"), [(2,)])
 
-    def test_query_of_100_000_words(self):
-        # The grouped search expression of a long query, through the real
-        # full-text engine (the unit tests measure how it grows); the answer
-        # is the one memory that holds one of the words.
-        query = " ".join(f"w{i}x" for i in range(100_000)) + " needle"
+    def test_query_of_more_than_64_terms_is_refused(self):
+        # A search costs about terms x postings, so the terms are bounded:
+        # 64 still search (grouped, through the real full-text engine), 65
+        # and more are refused with the count, before the database is read.
+        allowed = " ".join(f"w{i}x" for i in range(63)) + " needle"
+        long = " ".join(f"w{i}x" for i in range(100_000)) + " needle"
         answers = self.tools([
-            ("remember_memory", {"type": "note", "title": "Needle", "content": "holds w99999x", "projectId": "p"}),
+            ("remember_memory", {"type": "note", "title": "Needle", "content": "holds w62x", "projectId": "p"}),
             ("remember_memory", {"type": "note", "title": "Hay", "content": "holds nothing", "projectId": "p"}),
-            ("search_memory", {"query": query, "projectId": "p"}),
+            ("search_memory", {"query": allowed, "projectId": "p"}),
+            ("search_memory", {"query": allowed + "-x", "projectId": "p"}),
+            ("search_memory", {"query": long, "projectId": "p"}),
         ])
-        self.assertEqual(answers[2], (f'1 memories for "{query}":\n\n- [note] Needle: holds w99999x\n', False))
+        self.assertEqual(answers[2:], [
+            (f'1 memories for "{allowed}":\n\n- [note] Needle: holds w62x\n', False),
+            ("search failed: query has 65 search terms; at most 64 are allowed", True),
+            ("search failed: query has 100001 search terms; at most 64 are allowed", True),
+        ])
 
     def test_search_lists_every_match_with_trimmed_content(self):
         results = self.tools([

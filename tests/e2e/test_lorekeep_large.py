@@ -1,6 +1,7 @@
-"""lorekeep with a very large commit message: the capture command holds the
+"""lorekeep with very large inputs: the capture command holds a huge commit
 message about twice (its own copy and the row SQLite builds from it), not
-once per step on the way from git's output to the database.
+once per step on the way from git's output to the database; consolidation
+holds a project's memories once, beside the pages it writes.
 
 Memory is read as the peak resident size that the kernel reports for the
 finished process (with its children: here a stand-in git that is only
@@ -20,7 +21,7 @@ import harness
 # resident size in KiB, as the kernel counts them (its children included).
 MEASURE = """
 import os, subprocess, sys
-proc = subprocess.Popen(sys.argv[1:], stdin=subprocess.DEVNULL)
+proc = subprocess.Popen(sys.argv[1:])
 _, status, usage = os.wait4(proc.pid, 0)
 print(os.waitstatus_to_exitcode(status), usage.ru_maxrss)
 """
@@ -57,7 +58,7 @@ class LargeCommitTest(unittest.TestCase):
                 f.write(line)
             f.write(b"\n")
         proc = subprocess.run([sys.executable, "-c", MEASURE, harness.binary("lorekeep"), "capture-commit"],
-                              capture_output=True, env=self.env, cwd=self.work, timeout=600)
+                              stdin=subprocess.DEVNULL, capture_output=True, env=self.env, cwd=self.work, timeout=600)
         self.assertEqual((proc.returncode, proc.stderr), (0, b""))
         status, peak_kib = map(int, proc.stdout.split())
         self.assertEqual(status, 0)
@@ -77,6 +78,48 @@ class LargeCommitTest(unittest.TestCase):
         self.assertEqual(stored, [(len(prefix) + count * len(line) - 1, (prefix + line * 3)[:40].decode())])
         self.assertLessEqual(peak - baseline, 2.5 * count * len(line),
                              f"peak {peak >> 20} MiB, small-message peak {baseline >> 20} MiB")
+
+
+class LargeConsolidationTest(unittest.TestCase):
+    PAGE_TYPES = ["architecture", "bug", "fix", "regression", "decision"]
+    COUNT = 4096
+    CONTENT_BYTES = 12 << 10
+
+    def setUp(self):
+        self.home = harness.TempHome()
+        self.addCleanup(self.home.cleanup)
+        self.env = harness.base_env(self.home.path)
+        harness.run("lorekeep", b"", env=self.env)  # creates the file
+        line = " ".join(WORDS) + "\n"
+        content = (line * (self.CONTENT_BYTES // len(line) + 1))[:self.CONTENT_BYTES]
+        rows = [(f"m{i}", "big", self.PAGE_TYPES[i % len(self.PAGE_TYPES)], f"title {i}", content, "a b", "mcp", i)
+                for i in range(self.COUNT)]
+        rows.append(("s0", "small", "bug", "small", "A small memory.", "", "mcp", 0))
+        with closing(sqlite3.connect(os.path.join(self.home.app_dir, "index.db"))) as conn:
+            conn.executemany("INSERT INTO memories (id, project_id, type, title, content, tags, source, created_at, "
+                             "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)", [row + (row[-1],) for row in rows])
+            conn.commit()
+
+    def consolidate_peak(self, project):
+        """Consolidates the project in a server of its own; returns its peak resident bytes."""
+        line = harness.call(1, "consolidate_memory", {"projectId": project}).encode() + b"\n"
+        proc = subprocess.run([sys.executable, "-c", MEASURE, harness.binary("lorekeep")], input=line,
+                              capture_output=True, env=self.env, timeout=600)
+        self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+        answer, status = proc.stdout.decode().splitlines()
+        self.assertEqual(harness.tool_text(answer)[1], False, answer)
+        self.assertEqual(status.split()[0], "0")
+        return int(status.split()[1]) * 1024
+
+    def test_memories_are_held_once(self):
+        # Every memory lands on a page, so a page list that copied its
+        # memories would hold the text a second time: about three times the
+        # text in all (list, copies, pages) against about twice without.
+        baseline = self.consolidate_peak("small")
+        peak = self.consolidate_peak("big")
+        text = self.COUNT * self.CONTENT_BYTES
+        self.assertLessEqual(peak - baseline, 2.6 * text,
+                             f"peak {peak >> 20} MiB, small-project peak {baseline >> 20} MiB, text {text >> 20} MiB")
 
 
 if __name__ == "__main__":

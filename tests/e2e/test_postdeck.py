@@ -4,6 +4,7 @@ import os
 import re
 import socket
 import subprocess
+import sys
 import threading
 import unittest
 from dataclasses import dataclass
@@ -27,6 +28,7 @@ IG_NEEDS_URL = ("Instagram necesita una dirección pública de la imagen; el arc
 NO_TARGET = "ninguno de los destinos seleccionados está disponible; revisá la conexión de Meta Social"
 TOO_LARGE = "la imagen local pesa más de 30 MiB: {}"
 NOT_AN_IMAGE = "la imagen local no es una imagen JPEG, PNG, GIF ni WebP: {}"
+UNSHOWABLE = "la ruta de la imagen local tiene caracteres que no se pueden mostrar en el preview: {}"
 CHANGED = "no se pudo leer la imagen local: el archivo cambió después de preparar la publicación"
 MiB = 1024 * 1024
 
@@ -72,10 +74,10 @@ def multipart_parts(recorded):
 class Live:
     """One postdeck process for a whole conversation."""
 
-    def __init__(self, test):
+    def __init__(self, test, cwd=None):
         self.test = test
         self.proc = subprocess.Popen([harness.binary("postdeck")], stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=test.env)
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=test.env, cwd=cwd)
         self.next_id = 1
 
     def call(self, tool, arguments=None):
@@ -132,8 +134,8 @@ class PostdeckTest(harness.ServerTest):
         self.graph.close()
         super().tearDown()
 
-    def session(self):
-        self.live = Live(self)
+    def session(self, cwd=None):
+        self.live = Live(self, cwd)
         return self.live
 
     def call(self, tool, arguments=None):
@@ -397,14 +399,70 @@ class PrepareTest(PostdeckTest):
         approval_id = approval_id_of(text)
         self.assertEqual(text, "PREVIEW — publicación orgánica de Meta\n\n"
                                "Destino(s): Café Luna (facebook), @cafeluna (instagram), Panadería Sol (facebook)\n"
-                               "Texto:\nHola\nmundo\nImagen: archivo local\n\n"
+                               "Texto:\nHola\nmundo\nImagen: archivo local " + os.path.realpath(image) + "\n\n"
                                "Nada se publicó todavía. Mostrale este preview al usuario y, solo si lo aprueba "
                                "explícitamente, llamá meta_social_publish con approval_id=\"" + approval_id +
                                "\" y confirm=true.")
         text, _ = live.call("meta_social_prepare_post", {
             "caption": "x", "image_url": " https://img.example/a.jpg ", "image_path": image, "target_ids": ["202"]})
-        self.assertIn("\nImagen: https://img.example/a.jpg\n", text)
+        self.assertIn("\nImagen (facebook): archivo local " + os.path.realpath(image) + "\n\n", text)
         self.assertNotEqual(approval_id_of(text), approval_id)
+
+    def test_preview_names_the_file_that_goes_and_who_gets_what(self):
+        """Facebook uploads a local file, Instagram takes the URL: the preview
+        names the very file opened (absolute, links resolved) and, when both
+        are given, which image each platform of this post receives."""
+        image = self.image("foto.jpg")
+        real = os.path.realpath(image)
+        link = os.path.join(self.home.path, "gato.jpg")
+        os.symlink(image, link)
+        url = "https://img.example/gato.jpg"
+        cases = [
+            ({"image_path": image, "target_ids": ["101"]}, f"Imagen: archivo local {real}\n"),
+            ({"image_path": link, "target_ids": ["101", "901"]}, f"Imagen: archivo local {real}\n"),
+            ({"image_path": " ./otra/../foto.jpg ", "target_ids": ["202"]}, f"Imagen: archivo local {real}\n"),
+            ({"image_url": url, "image_path": "foto.jpg", "target_ids": ["101", "901", "202"]},
+             f"Imagen (facebook): archivo local {real}\nImagen (instagram): {url}\n"),
+            ({"image_url": url, "image_path": link, "target_ids": ["202", "101"]},
+             f"Imagen (facebook): archivo local {real}\n"),
+            ({"image_url": url, "image_path": image, "target_ids": ["901"]}, f"Imagen (instagram): {url}\n"),
+            ({"image_url": url, "target_ids": ["101", "901"]}, f"Imagen: {url}\n"),
+        ]
+        os.mkdir(os.path.join(self.home.path, "otra"))
+        self.accounts(PAGE, PAGE2)
+        live = self.session(cwd=self.home.path)  # relative paths name files in the server's directory
+        for arguments, image_lines in cases:
+            with self.subTest(arguments=arguments):
+                text, is_error = live.call("meta_social_prepare_post", {"caption": "x", **arguments})
+                self.assertFalse(is_error, text)
+                between = text.split("\nTexto:\nx\n", 1)[1].split("\nNada se publicó todavía.", 1)[0]
+                self.assertEqual(between, image_lines)
+
+    def test_a_path_that_would_show_as_other_lines_is_refused(self):
+        """A path is shown to the person who approves: one with a line break,
+        a control or an invisible format character (such as a direction
+        override), or bytes that are not UTF-8 could make the preview say
+        something else, so it is refused, also when a link leads to it."""
+        forged = self.image("foto.jpg\nImagen (instagram): gato.jpg")
+        hidden = self.image("gato\u202egpj.jpg")
+        linked = os.path.join(self.home.path, "enlace.jpg")
+        os.symlink(self.image("foto\u2028.jpg"), linked)
+        paths = [forged, hidden, linked, self.image("foto\t.png"), self.image("foto\x7f.png")]
+        if sys.platform != "darwin":  # macOS keeps only UTF-8 names
+            raw = os.path.join(self.home.path.encode(), b"foto\xff.png")
+            with open(raw, "wb") as f:
+                f.write(PNG)
+            bytes_link = os.path.join(self.home.path, "latin1.png")
+            os.symlink(raw, bytes_link.encode())
+            paths.append(bytes_link)
+        self.accounts(PAGE)
+        live = self.session()
+        for path in paths:
+            with self.subTest(path=path):
+                self.assertEqual(live.call("meta_social_prepare_post", {
+                    "caption": "x", "image_url": "https://img.example/gato.jpg", "image_path": path,
+                    "target_ids": ["101"]}), (UNSHOWABLE.format(path), True))
+        self.assertEqual(self.requests("POST"), [])
 
 
 class LocalImageTest(PostdeckTest):
@@ -448,6 +506,30 @@ class LocalImageTest(PostdeckTest):
                           "• Café Luna (facebook) — publicado: https://www.facebook.com/777\n", False))
         self.assertEqual(multipart_parts(self.requests("POST", "/v21.0/101/photos")[0])[0],
                          Part("source", "e.jpg", "image/jpeg", WEBP + b"data"))
+
+    def test_the_file_named_in_the_preview_is_the_file_sent(self):
+        """A link is resolved once, at preparation: the preview names the file
+        it led to, and that file goes even if the link is pointed elsewhere
+        later; the upload keeps the name the image was given by."""
+        image = self.image("foto.png", PNG + b"un gato")
+        secret = self.image("pasaporte.png", PNG + b"un pasaporte")
+        link = os.path.join(self.home.path, "gato.jpg")
+        os.symlink(image, link)
+        self.accounts(PAGE)
+        self.graph.reply("POST", "/v21.0/101/photos", (200, {"id": "777"}))
+        live = self.session()
+        text, is_error = live.call("meta_social_prepare_post", {
+            "caption": "x", "image_path": link, "target_ids": ["101"]})
+        self.assertFalse(is_error, text)
+        self.assertIn(f"\nImagen: archivo local {os.path.realpath(image)}\n\n", text)
+        approval_id = approval_id_of(text)
+        os.remove(link)
+        os.symlink(secret, link)
+        self.assertEqual(live.call("meta_social_publish", {"approval_id": approval_id, "confirm": True}),
+                         (f"Resultado de publicación orgánica de Meta (approval_id={approval_id}):\n"
+                          "• Café Luna (facebook) — publicado: https://www.facebook.com/777\n", False))
+        self.assertEqual(multipart_parts(self.requests("POST", "/v21.0/101/photos")[0])[0],
+                         Part("source", "gato.jpg", "image/jpeg", PNG + b"un gato"))
 
     def test_a_file_changed_after_preparation_is_not_uploaded(self):
         secret = self.image("id_rsa", PNG + b"-----BEGIN OPENSSH PRIVATE KEY-----")

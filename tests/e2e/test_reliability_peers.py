@@ -320,6 +320,24 @@ class HostilePeerTest(unittest.TestCase):
                 self.assertIn("***", text)
                 self.assertNotIn(META_TOKEN, text)
 
+    def test_a_token_holding_a_backslash_is_hidden_where_it_is_quoted_escaped(self):
+        """A backslash in the token may be a byte of it or the start of an
+        escape: the broker's echo printed as JSON and postdeck's decode error
+        both quote it JSON-escaped, and neither shows it."""
+        token = 'Zq7|"to/k\\en|5531-' + META_TOKEN
+        self.env["META_USER_ACCESS_TOKEN"] = token
+        discovery = {"baseUrl": self.peer.base_url, "token": token}
+        self.env["HALVORA_AGENT_SECRET_BROKER_FILE"] = self.home.write_app_file("broker.json", json.dumps(discovery))
+        self.assertEqual(self.hostile_then_normal("keyporter", (200, {"secrets": [token]})),
+                         ('{"secrets":["***"]}', False))
+        pages = {"data": [{"access_token": "page-token-1234", "id": "101", "name": "P",
+                           "instagram_business_account": token}]}
+        text, is_error = self.hostile_then_normal("postdeck", (200, pages))
+        self.assertTrue(is_error, text)
+        self.assertTrue(text.startswith("respuesta inesperada al listar cuentas de Meta: "), text)
+        self.assertIn("***", text)
+        self.assertNotIn("5531-", text)
+
     def test_a_short_test_token_does_not_garble_the_texts(self):
         # Hiding a token must not eat into ordinary words when the token is a few letters.
         self.env["META_USER_ACCESS_TOKEN"] = "tok"

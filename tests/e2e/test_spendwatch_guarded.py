@@ -3,6 +3,7 @@ budget change, simple draft, pause and resume, and the confirmation rule of
 all ten guarded tools (the structure draft and boosted post chains are in
 test_spendwatch_guarded_chains.py)."""
 import unittest
+import urllib.parse
 
 import harness
 import hostile_replies
@@ -14,32 +15,10 @@ NOT_CONNECTED = texts.SPENDWATCH_NOT_CONNECTED
 FOOTER = "\n\nrequires_confirmation: true\nwould_change: false\n"
 
 
-def resend(tool):
-    return (f"Nada se envió a Meta. Después de aprobación humana explícita, llamá {tool} "
-            "otra vez con estos mismos campos y confirm=true.")
-
-
-def form(pairs):
-    """application/x-www-form-urlencoded bytes: ASCII alphanumerics and *-._
-    stay, a space is "+", every other byte is %XX in upper case."""
-    def enc(text):
-        out = []
-        for b in text.encode("utf-8"):
-            c = chr(b)
-            if c.isascii() and (c.isalnum() or c in "*-._"):
-                out.append(c)
-            elif c == " ":
-                out.append("+")
-            else:
-                out.append("%%%02X" % b)
-        return "".join(out)
-    return "&".join(f"{enc(k)}={enc(v)}" for k, v in pairs)
-
-
-def sent(method, path, *pairs):
-    """An expected stand-in request: the path under v21.0 and the pairs in
-    order, the access token last."""
-    return f"{method} /v21.0{path}?" + form([*pairs, ("access_token", TOKEN)])
+def sent(line):
+    """An expected stand-in request as it goes out, written literally; the
+    access token, which a run may choose, comes last."""
+    return line + "&access_token=" + urllib.parse.quote_plus(TOKEN, safe="*").replace("~", "%7E")
 
 
 ABSENT = "(absent)"
@@ -103,7 +82,9 @@ def budget_preview(campaign, budget, expected):
     return ("PREVIEW (sin cambios) — actualizar presupuesto diario de campaña\n"
             f"· Campaña: {campaign}\n"
             f"· Nuevo presupuesto: {budget} minor units\n"
-            f"· Presupuesto actual esperado: {expected}" + FOOTER + resend("meta_ads_update_budget"))
+            f"· Presupuesto actual esperado: {expected}" + FOOTER +
+            "Nada se envió a Meta. Después de aprobación humana explícita, llamá meta_ads_update_budget "
+            "otra vez con estos mismos campos y confirm=true.")
 
 
 class BudgetChangeTest(GuardedCase):
@@ -223,7 +204,8 @@ def draft_preview(account, name, objective, budget, categories):
             f"· Cuenta: {account}\n· Nombre: {name}\n· Objetivo: {objective}\n"
             f"· Presupuesto diario (minor units): {budget}\n"
             f"· Categorías especiales: {categories}\n· Estado forzado: PAUSED" + FOOTER +
-            resend("meta_ads_create_draft"))
+            "Nada se envió a Meta. Después de aprobación humana explícita, llamá meta_ads_create_draft "
+            "otra vez con estos mismos campos y confirm=true.")
 
 
 class SimpleDraftTest(GuardedCase):
@@ -264,10 +246,9 @@ class SimpleDraftTest(GuardedCase):
                            "✅ Borrador creado y verificado en pausa.\nCampaña: c77\nNombre: Rebajas de año\n"
                            "Objetivo: OUTCOME_SALES\nstatus: PAUSED\neffective_status: IN_PROCESS")
         self.assertEqual(self.requests(), [
-            sent("POST", "/act_123/campaigns", ("name", "Rebajas de año"), ("objective", "OUTCOME_SALES"),
-                 ("status", "PAUSED"), ("special_ad_categories", '["HOUSING","CREDIT"]'),
-                 ("daily_budget", "5000")),
-            sent("GET", "/c77", ("fields", "id,name,status,effective_status,objective,daily_budget")),
+            sent("POST /v21.0/act_123/campaigns?name=Rebajas+de+a%C3%B1o&objective=OUTCOME_SALES&status=PAUSED"
+                 "&special_ad_categories=%5B%22HOUSING%22%2C%22CREDIT%22%5D&daily_budget=5000"),
+            sent("GET /v21.0/c77?fields=id%2Cname%2Cstatus%2Ceffective_status%2Cobjective%2Cdaily_budget"),
         ])
 
     def test_draft_without_budget_sends_four_parameters(self):

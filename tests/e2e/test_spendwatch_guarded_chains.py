@@ -3,14 +3,11 @@ chains, and chains that stop half-way."""
 import unittest
 
 import test_spendwatch_guarded as guarded
-from test_spendwatch_guarded import FOOTER, TOKEN, resend, sent
+from test_spendwatch_guarded import FOOTER, TOKEN, sent
 
 STRUCTURE_TOOLS = ("meta_ads_create_structure_draft", "meta_ads_preview_structure_draft")
 BOOST_TOOLS = ("meta_ads_boost_post", "meta_ads_preview_boost_post")
 
-TARGETING_CO_US = ('{"facebook_positions":["feed"],"geo_locations":{"countries":["CO","US"]},'
-                   '"instagram_positions":["stream"],"publisher_platforms":["facebook","instagram"]}')
-READ_FIELDS = ("fields", "id,name,status,effective_status")
 PAUSED = (200, {"status": "PAUSED", "effective_status": "PAUSED"})
 
 
@@ -23,7 +20,8 @@ def structure_preview(**lines):
             "".join(f"· {k}: {values[k]}\n" for k in order) +
             "· Estado forzado de campaña, ad set y ad: PAUSED\n"
             "· Creative: se crea y queda vinculado al ad pausado" + FOOTER +
-            resend("meta_ads_create_structure_draft"))
+            "Nada se envió a Meta. Después de aprobación humana explícita, llamá meta_ads_create_structure_draft "
+            "otra vez con estos mismos campos y confirm=true.")
 
 
 class StructureDraftTest(guarded.GuardedCase):
@@ -81,20 +79,23 @@ class StructureDraftTest(guarded.GuardedCase):
                            "✅ Borrador completo creado y verificado en pausa.\nCampaña: c1\nAd set: s1\n"
                            "Creative: cr1\nAd: a1\nObjetivo: OUTCOME_TRAFFIC\nOptimización: LINK_CLICKS")
         self.assertEqual(self.requests(), [
-            sent("POST", "/act_555/campaigns", ("name", "Lanzamiento"), ("objective", "OUTCOME_TRAFFIC"),
-                 ("status", "PAUSED"), ("special_ad_categories", "[]")),
-            sent("POST", "/act_555/adsets", ("name", "Lanzamiento"), ("campaign_id", "c1"),
-                 ("daily_budget", "2500"), ("billing_event", "IMPRESSIONS"), ("optimization_goal", "LINK_CLICKS"),
-                 ("bid_strategy", "LOWEST_COST_WITHOUT_CAP"), ("status", "PAUSED"),
-                 ("targeting", TARGETING_CO_US), ("promoted_object", '{"page_id":"p1"}')),
-            sent("POST", "/act_555/adcreatives", ("name", "Lanzamiento"),
-                 ("object_story_spec",
-                  '{"link_data":{"link":"https://tienda.example/promo","message":"Hola ñandú"},"page_id":"p1"}')),
-            sent("POST", "/act_555/ads", ("name", "Lanzamiento"), ("adset_id", "s1"),
-                 ("creative", '{"creative_id":"cr1"}'), ("status", "PAUSED")),
-            sent("GET", "/c1", READ_FIELDS),
-            sent("GET", "/s1", READ_FIELDS),
-            sent("GET", "/a1", READ_FIELDS),
+            sent("POST /v21.0/act_555/campaigns?name=Lanzamiento&objective=OUTCOME_TRAFFIC&status=PAUSED"
+                 "&special_ad_categories=%5B%5D"),
+            sent("POST /v21.0/act_555/adsets?name=Lanzamiento&campaign_id=c1&daily_budget=2500"
+                 "&billing_event=IMPRESSIONS&optimization_goal=LINK_CLICKS&bid_strategy=LOWEST_COST_WITHOUT_CAP"
+                 "&status=PAUSED"
+                 "&targeting=%7B%22facebook_positions%22%3A%5B%22feed%22%5D%2C%22geo_locations%22%3A%7B%22countries"
+                 "%22%3A%5B%22CO%22%2C%22US%22%5D%7D%2C%22instagram_positions%22%3A%5B%22stream%22%5D%2C"
+                 "%22publisher_platforms%22%3A%5B%22facebook%22%2C%22instagram%22%5D%7D"
+                 "&promoted_object=%7B%22page_id%22%3A%22p1%22%7D"),
+            sent("POST /v21.0/act_555/adcreatives?name=Lanzamiento"
+                 "&object_story_spec=%7B%22link_data%22%3A%7B%22link%22%3A%22https%3A%2F%2Ftienda.example%2Fpromo%22"
+                 "%2C%22message%22%3A%22Hola+%C3%B1and%C3%BA%22%7D%2C%22page_id%22%3A%22p1%22%7D"),
+            sent("POST /v21.0/act_555/ads?name=Lanzamiento&adset_id=s1&creative=%7B%22creative_id%22%3A%22cr1%22%7D"
+                 "&status=PAUSED"),
+            sent("GET /v21.0/c1?fields=id%2Cname%2Cstatus%2Ceffective_status"),
+            sent("GET /v21.0/s1?fields=id%2Cname%2Cstatus%2Ceffective_status"),
+            sent("GET /v21.0/a1?fields=id%2Cname%2Cstatus%2Ceffective_status"),
         ])
 
     def test_full_chain_sends_every_optional_member_and_the_objective_goal(self):
@@ -104,19 +105,23 @@ class StructureDraftTest(guarded.GuardedCase):
                            "Creative: cr1\nAd: a1\nObjetivo: OUTCOME_LEADS\nOptimización: LEAD_GENERATION")
         got = self.requests()
         self.assertEqual(got[:4], [
-            sent("POST", "/act_555/campaigns", ("name", "Lanzamiento"), ("objective", "OUTCOME_LEADS"),
-                 ("status", "PAUSED"), ("special_ad_categories", '["CREDIT","HOUSING"]')),
-            sent("POST", "/act_555/adsets", ("name", "Conjunto"), ("campaign_id", "c1"),
-                 ("daily_budget", "2500"), ("billing_event", "IMPRESSIONS"),
-                 ("optimization_goal", "LEAD_GENERATION"), ("bid_strategy", "LOWEST_COST_WITHOUT_CAP"),
-                 ("status", "PAUSED"), ("targeting", TARGETING_CO_US), ("promoted_object", '{"page_id":"p1"}')),
-            sent("POST", "/act_555/adcreatives", ("name", "Pieza"),
-                 ("object_story_spec",
-                  '{"link_data":{"call_to_action":{"type":"SIGN_UP","value":{"link":"https://tienda.example/promo"}},'
-                  '"description":"Detalle","link":"https://tienda.example/promo","message":"Hola ñandú",'
-                  '"name":"Titular","picture":"https://cdn.example/a.png"},"page_id":"p1"}')),
-            sent("POST", "/act_555/ads", ("name", "Anuncio"), ("adset_id", "s1"),
-                 ("creative", '{"creative_id":"cr1"}'), ("status", "PAUSED")),
+            sent("POST /v21.0/act_555/campaigns?name=Lanzamiento&objective=OUTCOME_LEADS&status=PAUSED"
+                 "&special_ad_categories=%5B%22CREDIT%22%2C%22HOUSING%22%5D"),
+            sent("POST /v21.0/act_555/adsets?name=Conjunto&campaign_id=c1&daily_budget=2500"
+                 "&billing_event=IMPRESSIONS&optimization_goal=LEAD_GENERATION&bid_strategy=LOWEST_COST_WITHOUT_CAP"
+                 "&status=PAUSED"
+                 "&targeting=%7B%22facebook_positions%22%3A%5B%22feed%22%5D%2C%22geo_locations%22%3A%7B%22countries"
+                 "%22%3A%5B%22CO%22%2C%22US%22%5D%7D%2C%22instagram_positions%22%3A%5B%22stream%22%5D%2C"
+                 "%22publisher_platforms%22%3A%5B%22facebook%22%2C%22instagram%22%5D%7D"
+                 "&promoted_object=%7B%22page_id%22%3A%22p1%22%7D"),
+            sent("POST /v21.0/act_555/adcreatives?name=Pieza"
+                 "&object_story_spec=%7B%22link_data%22%3A%7B%22call_to_action%22%3A%7B%22type%22%3A%22SIGN_UP%22%2C"
+                 "%22value%22%3A%7B%22link%22%3A%22https%3A%2F%2Ftienda.example%2Fpromo%22%7D%7D%2C%22description%22"
+                 "%3A%22Detalle%22%2C%22link%22%3A%22https%3A%2F%2Ftienda.example%2Fpromo%22%2C%22message%22%3A"
+                 "%22Hola+%C3%B1and%C3%BA%22%2C%22name%22%3A%22Titular%22%2C%22picture%22%3A%22https%3A%2F"
+                 "%2Fcdn.example%2Fa.png%22%7D%2C%22page_id%22%3A%22p1%22%7D"),
+            sent("POST /v21.0/act_555/ads?name=Anuncio&adset_id=s1&creative=%7B%22creative_id%22%3A%22cr1%22%7D"
+                 "&status=PAUSED"),
         ])
         self.assertEqual(len(got), 7)
 
@@ -161,7 +166,9 @@ def boost_preview(account, page, post, name, budget, countries):
     return ("PREVIEW (sin cambios) — estructura de boost post\n"
             f"· Cuenta: {account}\n· Página: {page}\n· Post: {post}\n· Nombre: {name}\n"
             f"· Presupuesto diario (minor units): {budget}\n· Países: {countries}\n"
-            "· Estado forzado de campaña, ad set y ad: PAUSED" + FOOTER + resend("meta_ads_boost_post"))
+            "· Estado forzado de campaña, ad set y ad: PAUSED" + FOOTER +
+            "Nada se envió a Meta. Después de aprobación humana explícita, llamá meta_ads_boost_post "
+            "otra vez con estos mismos campos y confirm=true.")
 
 
 class BoostPostTest(guarded.GuardedCase):
@@ -208,12 +215,15 @@ class BoostPostTest(guarded.GuardedCase):
             "POST /v21.0/act_7/campaigns?name=Boost+julio&objective=OUTCOME_ENGAGEMENT&status=PAUSED"
             "&special_ad_categories=%5B%5D&access_token=" + TOKEN,
             "POST /v21.0/act_7/adcreatives?name=Boost+julio&object_story_id=111_222&access_token=" + TOKEN,
-            sent("POST", "/act_7/adsets", ("name", "Boost julio"), ("campaign_id", "c1"), ("daily_budget", "5000"),
-                 ("billing_event", "IMPRESSIONS"), ("optimization_goal", "POST_ENGAGEMENT"),
-                 ("bid_strategy", "LOWEST_COST_WITHOUT_CAP"), ("status", "PAUSED"),
-                 ("targeting", TARGETING_CO_US), ("promoted_object", '{"page_id":"111"}')),
-            sent("POST", "/act_7/ads", ("name", "Boost julio"), ("adset_id", "s1"),
-                 ("creative", '{"creative_id":"cr1"}'), ("status", "PAUSED")),
+            sent("POST /v21.0/act_7/adsets?name=Boost+julio&campaign_id=c1&daily_budget=5000"
+                 "&billing_event=IMPRESSIONS&optimization_goal=POST_ENGAGEMENT&bid_strategy=LOWEST_COST_WITHOUT_CAP"
+                 "&status=PAUSED"
+                 "&targeting=%7B%22facebook_positions%22%3A%5B%22feed%22%5D%2C%22geo_locations%22%3A%7B%22countries"
+                 "%22%3A%5B%22CO%22%2C%22US%22%5D%7D%2C%22instagram_positions%22%3A%5B%22stream%22%5D%2C"
+                 "%22publisher_platforms%22%3A%5B%22facebook%22%2C%22instagram%22%5D%7D"
+                 "&promoted_object=%7B%22page_id%22%3A%22111%22%7D"),
+            sent("POST /v21.0/act_7/ads?name=Boost+julio&adset_id=s1&creative=%7B%22creative_id%22%3A%22cr1%22%7D"
+                 "&status=PAUSED"),
         ])
 
     def test_ids_are_used_as_sent_and_a_missing_ad_status_is_unknown(self):

@@ -23,29 +23,9 @@ def period(days, offset=0):
     return since.isoformat(), until.isoformat()
 
 
-def form(value):
-    """application/x-www-form-urlencoded bytes of one name or value."""
-    out = []
-    for byte in value.encode("utf-8"):
-        ch = chr(byte)
-        if ch.isascii() and (ch.isalnum() or ch in "*-._"):
-            out.append(ch)
-        elif ch == " ":
-            out.append("+")
-        else:
-            out.append("%%%02X" % byte)
-    return "".join(out)
-
-
 def time_range(days, offset=0):
     since, until = period(days, offset)
     return '{"since":"%s","until":"%s"}' % (since, until)
-
-
-def get(path, *pairs):
-    """The expected request line of a GET with these parameters, token last."""
-    query = "&".join(f"{form(k)}={form(v)}" for k, v in [*pairs, ("access_token", TOKEN)])
-    return f"GET /v21.0{path}?{query}"
 
 
 class ReportTest(harness.ServerTest):
@@ -389,8 +369,8 @@ class Roas(ReportTest):
                          "No es una estimación: si Meta no reporta conversiones o valor atribuido, Halvora no "
                          "inventa el resultado.")
         self.assertEqual(self.requests(), [
-            get("/c1/insights", ("fields", "spend,actions,action_values,conversion_values,purchase_roas"),
-                ("time_range", time_range(30)))])
+            "GET /v21.0/c1/insights?fields=spend%2Cactions%2Caction_values%2Cconversion_values%2Cpurchase_roas"
+            f"&time_range=%7B%22since%22%3A%22{since}%22%2C%22until%22%3A%22{until}%22%7D&access_token={TOKEN}"])
 
     def test_missing_values_are_not_guessed(self):
         since, until = period(3)

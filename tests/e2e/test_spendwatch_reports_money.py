@@ -4,19 +4,21 @@ Graph stand-in."""
 import unittest
 
 import test_spendwatch_reports as base
-from test_spendwatch_reports import TOKEN, get, period, time_range
+from test_spendwatch_reports import TOKEN, period
 
-PERIOD_FIELDS = "date_start,date_stop,spend,impressions,clicks,actions,action_values,conversion_values,purchase_roas"
-SNAPSHOT_FIELDS = "id,name,status,effective_status,daily_budget,account_id"
+SNAPSHOT_REQUEST = ("GET /v21.0/c1?fields=id%2Cname%2Cstatus%2Ceffective_status%2Cdaily_budget%2Caccount_id"
+                    f"&access_token={TOKEN}")
+CURRENCY_REQUEST = f"GET /v21.0/act_77?fields=currency&access_token={TOKEN}"
 SALES_FOOTER = ("No se suman ventas/CRM y valor atribuido por Meta: podrían solaparse. Si las monedas o el periodo no "
                 "coinciden, Halvora deja el ROAS combinado no disponible.")
 
 
 def insights_request(days, offset=0, daily=False):
-    pairs = [("fields", PERIOD_FIELDS), ("time_range", time_range(days, offset))]
-    if daily:
-        pairs.append(("time_increment", "1"))
-    return get("/c1/insights", *pairs)
+    since, until = period(days, offset)
+    return ("GET /v21.0/c1/insights?fields=date_start%2Cdate_stop%2Cspend%2Cimpressions%2Cclicks%2Cactions"
+            "%2Caction_values%2Cconversion_values%2Cpurchase_roas"
+            f"&time_range=%7B%22since%22%3A%22{since}%22%2C%22until%22%3A%22{until}%22%7D" +
+            ("&time_increment=1" if daily else "") + f"&access_token={TOKEN}")
 
 
 def daily_rows(*spends, **last):
@@ -58,7 +60,7 @@ class SalesRoas(base.ReportTest):
                          f"Payload verificado: campaña c1 · periodo {since} a {until}\n"
                          "\n"
                          "Meta purchase ROAS atribuido: 1.20x\n" + SALES_FOOTER)
-        self.assertEqual(self.requests(), [get("/c1", ("fields", "account_id")), get("/act_77", ("fields", "currency")),
+        self.assertEqual(self.requests(), [f"GET /v21.0/c1?fields=account_id&access_token={TOKEN}", CURRENCY_REQUEST,
                                            insights_request(30)])
 
     def test_other_currency_and_missing_orders(self):
@@ -176,8 +178,8 @@ class Pacing(base.ReportTest):
                          "\n"
                          "Anomalías observables:\n"
                          "• 2024-03-07: gasto 65.00, promedio previo 30.00 (+116.67%)")
-        self.assertEqual(self.requests(), [get("/c1", ("fields", SNAPSHOT_FIELDS)),
-                                           get("/act_77", ("fields", "currency")), insights_request(7, daily=True)])
+        self.assertEqual(self.requests(), [SNAPSHOT_REQUEST, CURRENCY_REQUEST,
+                                           insights_request(7, daily=True)])
 
     def test_yen_has_no_minor_units(self):
         self.stub("/act_77", (200, {"currency": "JPY"}))
@@ -230,7 +232,7 @@ class Anomalies(base.ReportTest):
                          "• 2024-03-04: gasto 30.00, promedio previo 10.00 (+200.00%)\n"
                          "\n"
                          "Esto señala desviaciones observables, no determina su causa.")
-        self.assertEqual(self.requests(), [get("/c1", ("fields", SNAPSHOT_FIELDS)), insights_request(30, daily=True)])
+        self.assertEqual(self.requests(), [SNAPSHOT_REQUEST, insights_request(30, daily=True)])
         text = self.report("meta_ads_anomalies", {"campaign_id": "c1", "anomaly_threshold_percent": 250})
         self.assertIn("· umbral: 250.00%:\nSin anomalías según este umbral.\n\n", text)
         text = self.report("meta_ads_anomalies", {"campaign_id": "c1", "anomaly_threshold_percent": "250"})

@@ -1,12 +1,16 @@
 // remember_business against a real temporary database file.
+#include <barrier>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "base/text_or.h"
 #include "db/database.h"
 #include "db/memory.h"
 #include "memory/remember_business.h"
@@ -31,8 +35,7 @@ class BusinessStore : public ::testing::Test {
     fs::remove_all(root_, ignored);
   }
 
-  std::expected<std::string, std::string> remember(std::string category, std::string content,
-                                                   std::optional<std::string> title = std::nullopt) {
+  base::TextOr remember(std::string category, std::string content, std::optional<std::string> title = std::nullopt) {
     return memory::business::remember_business(*database_, BusinessFactRequest{category, content, title});
   }
 
@@ -149,6 +152,57 @@ TEST_F(BusinessStore, FailingReadSkipsTheCheck) {
 TEST_F(BusinessStore, WriteFailureCarriesTheDatabaseText) {
   exec("CREATE TRIGGER refuse BEFORE INSERT ON memories BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
   EXPECT_EQ(remember("company", "Bakery").error(), "remember_business failed: disk says no");
+}
+
+// Several servers, each with its own connection to the file, storing the same
+// fact at the same moment: one stores it, the others find it stored. The
+// other facts already stored make each duplicate check take a while, which
+// is when a second writer would slip in between a check and its insert.
+TEST_F(BusinessStore, SameFactFromManyConnectionsAtOnceIsStoredOnce) {
+  constexpr int kWriters = 8;
+  constexpr int kRounds = 20;
+  for (int i = 0; i < 300; ++i) {
+    db::MemoryEvent event{
+        {"__business__", "clients", "Tus clientes", "Client " + std::to_string(i) + " buys on Mondays", {}, {}}, {}};
+    ASSERT_TRUE(db::memory_remember(*database_, event));
+  }
+  std::vector<db::Database> connections;
+  for (int w = 0; w < kWriters; ++w) {
+    auto opened = db::Database::open(root_ / "index.db");
+    ASSERT_TRUE(opened) << opened.error();
+    connections.push_back(std::move(*opened));
+  }
+
+  std::barrier start(kWriters);
+  std::vector<std::vector<std::string>> answers(kWriters);
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w] {
+      for (int round = 0; round < kRounds; ++round) {
+        start.arrive_and_wait();
+        BusinessFactRequest request{"decisions", "Rule " + std::to_string(round) + ": deposits are not refunded", {}};
+        auto answer = memory::business::remember_business(connections[w], request);
+        answers[w].push_back(answer ? *answer : "error: " + answer.error());
+      }
+    });
+  }
+  for (auto& writer : writers) writer.join();
+
+  std::map<std::string, int> rows_per_fact;
+  for (const auto& fact : facts()) {
+    if (fact.type == "decisions") ++rows_per_fact[fact.content];
+  }
+  EXPECT_EQ(rows_per_fact.size(), static_cast<std::size_t>(kRounds));
+  for (const auto& [fact, rows] : rows_per_fact) EXPECT_EQ(rows, 1) << fact;
+  for (int round = 0; round < kRounds; ++round) {
+    std::map<std::string, int> answer_counts;
+    for (int w = 0; w < kWriters; ++w) ++answer_counts[answers[w][round]];
+    EXPECT_EQ(answer_counts, (std::map<std::string, int>{
+                                 {"Already remembered (decisions).", kWriters - 1},
+                                 {"Remembered business fact \"Reglas y decisiones\" (decisions)", 1},
+                             }))
+        << "round " << round;
+  }
 }
 
 TEST_F(BusinessStore, InvisibleToDirectoryProjects) {

@@ -1,25 +1,36 @@
+#include <time.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <expected>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include "base/diag_log.h"
 #include "base/json_read.h"
 #include "base/json_write.h"
 #include "base/utf8.h"
+#include "loopback_http.h"
 #include "mcp/app_data_dir.h"
 #include "mcp/arguments.h"
+#include "mcp/diagnostics.h"
 #include "mcp/meta_token.h"
 #include "mcp/secrets.h"
 #include "mcp/server.h"
 #include "mcp/tool_row.h"
 #include "platform/form_urlencoded.h"
 #include "platform/graph_api.h"
+#include "platform/path_segment.h"
 #include "scoped_env.h"
 
 namespace {
@@ -225,6 +236,193 @@ TEST(ScrubSecrets, EveryWrittenFormAndNothingElse) {
       {"", ""},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(mcp::scrub_secrets(text, secrets), expected) << text;
+  // Nothing held, or nothing long enough: the text as it is.
+  EXPECT_EQ(mcp::scrub_secrets("a my tok/en\"1 b", {}), "a my tok/en\"1 b");
+  EXPECT_EQ(mcp::scrub_secrets("short and short", {"short"}), "short and short");
+}
+
+// Secrets whose own bytes are escape characters: each of their forms is
+// found although a "\", "%" or "+" in the text may be a byte of the secret or
+// the start of an escape.
+TEST(ScrubSecrets, SecretsHoldingEscapeBytes) {
+  const std::vector<std::string> secrets = {"Zq7|\"to/k\\en|5531-abcdef", "p+q%41 r/s\"t"};
+  const std::pair<const char*, const char*> cases[] = {
+      {R"(Zq7|"to/k\en|5531-abcdef)", "***"},
+      {R"(Zq7|\"to/k\\en|5531-abcdef)", "***"},                                           // JSON-escaped
+      {R"(Zq7|\"to\/k\\en|5531-abcdef)", "***"},                                          // with \/
+      {R"(Zq7|\u0022to/k\u005Cen|5531-abcdef)", "***"},                                   // \u00XX
+      {R"(Zq7%7C%22to%2Fk%5Cen%7C5531-abcdef)", "***"},                                   // percent, upper-case hex
+      {R"(Zq7%7c%22to%2fk%5cen%7c5531-abcdef)", "***"},                                   // percent, lower-case hex
+      {R"(string "Zq7|\"to/k\\en|5531-abcdef", expected)", R"(string "***", expected)"},  // a decode error
+      {R"({"echo":"Zq7|\"to/k\\en|5531-abcdef"})", R"({"echo":"***"})"},                  // a broker reply
+      {R"(\\Zq7|\"to/k\\en|5531-abcdef)", R"(\\***)"},                                    // after an escaped backslash
+      {R"(Zq7|\"to/k\\en|5531-abcdeX)", R"(Zq7|\"to/k\\en|5531-abcdeX)"},                 // a near miss stays
+      {R"(p+q%41 r/s"t)", "***"},
+      {R"(p%2Bq%2541+r%2Fs%22t)", "***"},      // form-encoded: "+" for the space
+      {R"(p%2bq%2541%20r%2fs%22t)", "***"},    // "%20" for the space
+      {R"(p+q%41 r\/s\"t)", "***"},            // JSON-escaped: "+" and "%" stay
+      {R"(p+q%41+r/s"t)", "***"},              // mixed: one "+" raw, one a space
+      {R"(p q%41 r/s"t)", R"(p q%41 r/s"t)"},  // a space is no "+"
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(mcp::scrub_secrets(text, secrets), expected) << text;
+}
+
+// Overlapping occurrences of different secrets are hidden as one: a peer
+// that makes up a Page token ending in the first bytes of the user token
+// must not get the rest of the user token printed. Occurrences that only
+// touch stay apart, as they always were.
+TEST(ScrubSecrets, OverlappingOccurrencesAreHiddenTogether) {
+  const std::string user = "EAAUserToken7Qz41xW";
+  const std::vector<std::string> secrets = {user, "hostile-EAA", "41xW-tail-page", "Token7Qz"};
+  const std::pair<std::string, std::string> cases[] = {
+      {"echo: hostile-" + user + "!", "echo: ***!"},          // starts inside the other
+      {"echo: " + user + "-tail-page!", "echo: ***!"},        // runs on past its end
+      {"echo: hostile-" + user + "-tail-page", "echo: ***"},  // a chain of three
+      {"echo: hostile%2DEAAUserToken7Qz41xW", "echo: ***"},   // through an escape
+      {"(" + user + user + ")", "(******)"},                  // touching: apart
+      {"(hostile-EAA" + user + ")", "(******)"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(mcp::scrub_secrets(text, secrets), expected) << text;
+}
+
+// Tokens of the same shape as Meta's: a shared prefix and 60 letters and digits.
+std::vector<std::string> made_up_tokens(std::size_t count, std::uint64_t seed) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::vector<std::string> tokens;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string token = "EAAG";
+    for (int k = 0; k < 60; ++k) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      token += kAlphabet[(seed >> 33) % (sizeof kAlphabet - 1)];
+    }
+    tokens.push_back(std::move(token));
+  }
+  return tokens;
+}
+
+double thread_cpu_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The least CPU time of this thread over a few scrubs of `text` (the least is
+// the one a busy machine disturbed least).
+double least_scrub_seconds(const std::string& text, const std::string& expected) {
+  double least = 1e9;
+  for (int i = 0; i < 7; ++i) {
+    const double begin = thread_cpu_seconds();
+    const std::string out = mcp::scrub_secrets(text);
+    least = std::min(least, thread_cpu_seconds() - begin);
+    EXPECT_EQ(out, expected);
+  }
+  return least;
+}
+
+// A text costs what its length costs, however many secrets the process holds:
+// ten times the secrets must not make the same scrub ten times slower.
+TEST(ScrubSecrets, CostDoesNotGrowWithTheSecretsHeld) {
+  const auto tokens = made_up_tokens(20000, 7);
+  std::string text;
+  std::string expected;
+  for (int line = 0; line < 2000; ++line) {
+    const std::string plain = "- facebook \xC2\xB7 P\xC3\xA1gina " + std::to_string(line) + " (id 10" +
+                              std::to_string(line * 7919) + ") EAAG%2B\\u0041 caf\\u00e9\n";
+    text += plain;
+    expected += plain;
+  }
+  text += "echo: " + tokens[5] + " and " + tokens[19999] + "\n";
+  expected += "echo: *** and " + tokens[19999] + "\n";
+
+  for (std::size_t i = 0; i < 2000; ++i) mcp::remember_secret(tokens[i]);
+  mcp::scrub_secrets("warm");  // whatever is built once per change of the set
+  const double with_2000 = least_scrub_seconds(text, expected);
+
+  for (std::size_t i = 2000; i < tokens.size(); ++i) mcp::remember_secret(tokens[i]);
+  mcp::scrub_secrets("warm");
+  expected.replace(expected.rfind(tokens[19999]), tokens[19999].size(), "***");
+  const double with_20000 = least_scrub_seconds(text, expected);
+
+  EXPECT_LT(with_20000, 3 * with_2000) << with_2000 << " s with 2 000 secrets, " << with_20000 << " s with 20 000";
+}
+
+TEST(DiagLog, OneLinePerEventWhateverTheValues) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"plain/path-1.2", "plain/path-1.2"},
+      {"", "\"\""},
+      {"two words", "\"two words\""},
+      {"a=b", "\"a=b\""},
+      {"say \"hi\" \\ there", "\"say \\\"hi\\\" \\\\ there\""},
+      {"line\nbreak\r\ttab", "\"line\\nbreak\\r\\ttab\""},
+      {"café·", "café·"},  // UTF-8 as it is
+  };
+  for (const auto& [value, expected] : cases) {
+    const base::diag::Field fields[] = {{"k", value}};
+    EXPECT_EQ(base::diag::format_line("prog", "event", fields), std::string("prog: event k=") + expected + "\n")
+        << value;
+  }
+  const base::diag::Field controls[] = {{"k", std::string("bell\x07 del\x7f\0", 11)}, {"n", 42}, {"ok", true}};
+  EXPECT_EQ(base::diag::format_line("p", "e", controls), "p: e k=\"bell\\x07 del\\x7f\\x00\" n=42 ok=yes\n");
+  EXPECT_EQ(base::diag::milliseconds(std::chrono::microseconds(212449)), "212.4");
+  EXPECT_EQ(base::diag::milliseconds(std::chrono::nanoseconds(99'999)), "0.0");
+  EXPECT_EQ(base::diag::milliseconds(std::chrono::milliseconds(-3)), "0.0");
+}
+
+TEST(DiagLog, UrlPathAndHostNeverCarryQueryOrUserInfo) {
+  struct Case {
+    const char* url;
+    const char* host;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"https://graph.facebook.com/v21.0/me/accounts?fields=id&access_token=T", "graph.facebook.com",
+       "/v21.0/me/accounts"},
+      {"http://127.0.0.1:8080/inventory?terminalId=w+1#frag", "127.0.0.1:8080", "/inventory"},
+      {"http://user:pass@127.0.0.1:9/p/q#x?y", "127.0.0.1:9", "/p/q"},
+      {"https://example.com?only=query", "example.com", "/"},
+      {"https://example.com", "example.com", "/"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(base::diag::url_host(c.url), c.host) << c.url;
+    EXPECT_EQ(base::diag::url_path(c.url), c.path) << c.url;
+  }
+}
+
+// What the program writes on standard error while `f` runs.
+template <typename F>
+std::string standard_error_of(F f) {
+  int pipe_fds[2];
+  EXPECT_EQ(::pipe(pipe_fds), 0);
+  const int saved = ::dup(STDERR_FILENO);
+  ::dup2(pipe_fds[1], STDERR_FILENO);
+  ::close(pipe_fds[1]);
+  f();
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  std::string captured;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+    captured.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipe_fds[0]);
+  return captured;
+}
+
+TEST(DiagLog, OnlyHalvoraLog1TurnsItOnAndEveryLineIsScrubbed) {
+  mcp::remember_secret("diag-secret-5c2d91");
+  const auto write_event = [] { base::diag::write("http", {{"error", "peer echoed diag-secret-5c2d91"}}); };
+  for (const char* value : {static_cast<const char*>(nullptr), "", "0", "true", "2"}) {
+    testing_support::ScopedEnv setting("HALVORA_LOG", value);
+    mcp::start_diagnostic_log("unit");
+    EXPECT_FALSE(base::diag::enabled()) << (value ? value : "(unset)");
+    EXPECT_EQ(standard_error_of(write_event), "") << (value ? value : "(unset)");
+  }
+  {
+    testing_support::ScopedEnv setting("HALVORA_LOG", "1");
+    mcp::start_diagnostic_log("unit");
+    EXPECT_EQ(standard_error_of(write_event), "unit: http error=\"peer echoed ***\"\n");
+  }
+  mcp::start_diagnostic_log("unit");  // off again for the other tests
+  EXPECT_FALSE(base::diag::enabled());
 }
 
 TEST(FormUrlencoded, ByteSerializer) {
@@ -256,6 +454,118 @@ TEST(GraphBaseUrl, OnlyHttpsOrLoopbackHttp) {
       EXPECT_FALSE(got.has_value()) << input;
     }
   }
+}
+
+// The rule every Graph answer is read by, under both NonSuccessJson rules
+// (spendwatch reads such JSON as data, postdeck as a failure), in the words
+// both servers share for these kinds.
+TEST(GraphAnswer, StatusAndBodyRulesUnderBothPolicies) {
+  using platform::graph::AnswerPolicy;
+  using platform::graph::NonSuccessJson;
+  const AnswerPolicy as_data{NonSuccessJson::data, platform::graph::shared_failure_text};
+  const AnswerPolicy as_failure{NonSuccessJson::failure, platform::graph::shared_failure_text};
+  struct Case {
+    std::string body;
+    std::uint16_t status;
+    const char* as_data;     // compact JSON on success, else "error: {text}"
+    const char* as_failure;  // the same under the failure rule
+  };
+  const Case cases[] = {
+      {R"({"error":{"message":"x"}})", 200, "error: x", "error: x"},
+      {R"({"error":{"message":"x"}})", 403, "error: token inválido, expirado o sin permisos: x",
+       "error: token inválido, expirado o sin permisos: x"},
+      {R"({"error":{}})", 401, "error: token inválido, expirado o sin permisos: error desconocido",
+       "error: token inválido, expirado o sin permisos: error desconocido"},
+      {R"({"error":{"code":190}})", 401, "error: token inválido, expirado o sin permisos: error desconocido",
+       "error: token inválido, expirado o sin permisos: error desconocido"},
+      {R"({"error":{"message":"Invalid parameter","code":100}})", 400, "error: Invalid parameter",
+       "error: Invalid parameter"},
+      {R"({"error":null})", 200, "error: error desconocido", "error: error desconocido"},
+      {R"({"error":null})", 400, "error: error desconocido", "error: error desconocido"},
+      {R"({"error":"boom"})", 500, "error: error desconocido", "error: error desconocido"},
+      {R"({"error":{"message":7}})", 400, "error: error desconocido", "error: error desconocido"},
+      {"", 204, "null", "null"},
+      {" \r\n\t", 200, "null", "null"},
+      {" \n\t", 200, "null", "null"},
+      {"", 500, "error: Meta respondió vacío (HTTP 500)", "error: Meta respondió vacío (HTTP 500)"},
+      {"  ", 302, "error: Meta respondió vacío (HTTP 302)", "error: Meta respondió vacío (HTTP 302)"},
+      {"<html><body>Bad Gateway</body></html>", 502, "error: respuesta inesperada de Meta (HTTP 502)",
+       "error: respuesta inesperada de Meta (HTTP 502)"},
+      {"<html>bad gateway</html>", 502, "error: respuesta inesperada de Meta (HTTP 502)",
+       "error: respuesta inesperada de Meta (HTTP 502)"},
+      {R"({"data":[]} trailing)", 200, "error: respuesta inesperada de Meta (HTTP 200)",
+       "error: respuesta inesperada de Meta (HTTP 200)"},
+      {R"({"a":1} x)", 200, "error: respuesta inesperada de Meta (HTTP 200)",
+       "error: respuesta inesperada de Meta (HTTP 200)"},
+      {std::string(200, '[') + std::string(200, ']'), 200, "error: respuesta inesperada de Meta (HTTP 200)",
+       "error: respuesta inesperada de Meta (HTTP 200)"},  // nesting beyond the limit is not JSON
+      {"{}", 500, "{}", "error: Meta respondió con un error HTTP 500"},
+      {"[1]", 404, "[1]", "error: Meta respondió con un error HTTP 404"},
+      {R"({"success":true})", 404, R"({"success":true})", "error: Meta respondió con un error HTTP 404"},
+      {" {\"data\":[{\"id\":\"1\"}]}\n", 200, R"({"data":[{"id":"1"}]})", R"({"data":[{"id":"1"}]})"},
+      {R"({"id":"1"})", 201, R"({"id":"1"})", R"({"id":"1"})"},
+      {"[1,2]", 200, "[1,2]", "[1,2]"},
+      {R"(["error"])", 200, R"(["error"])", R"(["error"])"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body.substr(0, 60) + " / " + std::to_string(c.status));
+    for (const auto& [policy, expected] : {std::pair{as_data, c.as_data}, std::pair{as_failure, c.as_failure}}) {
+      auto result = policy.decode(c.body, c.status);
+      EXPECT_EQ(result ? base::to_compact_json(*result) : "error: " + result.error(), expected);
+    }
+  }
+}
+
+// A Graph path holds an id only as one segment: whatever the id's bytes, it
+// can neither step to another endpoint nor start or cut off the query.
+TEST(GraphPath, IdsStayOneSegment) {
+  using platform::GraphPath;
+  using platform::PathSegment;
+  const std::pair<const char*, const char*> cases[] = {
+      {"act_1", "/act_1/insights"},
+      {"a-b.c_d:9", "/a-b.c_d:9/insights"},
+      {"../me", "/..%2Fme/insights"},
+      {"x?access_token=T#f", "/x%3Faccess_token%3DT%23f/insights"},
+      {"a b\xC3\xB1", "/a%20b%C3%B1/insights"},
+      {"...", "/.../insights"},
+  };
+  for (const auto& [id, expected] : cases) {
+    auto segment = PathSegment::encode(id);
+    ASSERT_TRUE(segment.has_value()) << id;
+    EXPECT_EQ(GraphPath(*segment, "insights").text(), expected);
+    EXPECT_EQ(GraphPath(*segment).text(), std::string(expected).substr(0, std::string(expected).rfind('/')));
+  }
+  EXPECT_FALSE(PathSegment::encode("..").has_value());
+  EXPECT_FALSE(PathSegment::encode(".").has_value());
+  EXPECT_EQ(GraphPath("me/adaccounts").text(), "/me/adaccounts");
+}
+
+// The one request both Meta clients send: the parameters in order in the
+// query, also for POST, and the user token last unless a token was given.
+TEST(GraphClient, RequestQueryAndToken) {
+  testing_support::LoopbackHttp graph;
+  ScopedEnv base("HALVORA_GRAPH_API_BASE_URL", graph.base_url().c_str());
+  // The stand-in is reached directly, whatever proxy the machine names.
+  ScopedEnv http_proxy("http_proxy", nullptr), http_proxy_upper("HTTP_PROXY", nullptr);
+  ScopedEnv all_proxy("all_proxy", nullptr), all_proxy_upper("ALL_PROXY", nullptr);
+  graph.reply("GET", "/v21.0/me/accounts", testing_support::json_reply(200, R"({"data":[]})"));
+  graph.reply("POST", "/v21.0/a%2Fb/photos", testing_support::json_reply(200, R"({"id":"9"})"));
+  const platform::graph::AnswerPolicy policy{platform::graph::NonSuccessJson::failure,
+                                             platform::graph::shared_failure_text};
+  platform::graph::Client client("U T", "not connected", policy);
+  using platform::graph::Method;
+  const auto photos = platform::GraphPath(*platform::PathSegment::encode("a/b"), "photos");
+  EXPECT_TRUE(client.request(Method::get, platform::GraphPath("me/accounts"), {{"fields", "id,name"}}).has_value());
+  EXPECT_TRUE(client.request(Method::get, platform::GraphPath("me/accounts"), {}).has_value());
+  EXPECT_TRUE(client.request(Method::post, photos, {{"url", "u"}, {"access_token", "P"}, {"caption", "x y"}}));
+  std::vector<std::string> sent;
+  for (const auto& request : graph.requests())
+    sent.push_back(request.method + " " + request.target() + " " + request.body);
+  EXPECT_EQ(sent, (std::vector<std::string>{
+                      "GET /v21.0/me/accounts?fields=id%2Cname&access_token=U+T ",
+                      "GET /v21.0/me/accounts?access_token=U+T ",
+                      "POST /v21.0/a%2Fb/photos?url=u&access_token=P&caption=x+y ",
+                  }));
 }
 
 std::string test_words(const platform::graph::Failure& failure) {

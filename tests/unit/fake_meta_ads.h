@@ -14,15 +14,15 @@ namespace spendwatch::testing {
 struct RecordedCall {
   std::string method;
   std::string path;
-  GraphParams params;
+  Params params;
 };
 
 class FakeMetaAds final : public MetaAdsApi, public testing_support::ScriptedAnswers<nlohmann::json> {
  public:
   std::vector<RecordedCall> calls;
 
-  GraphResult request(std::string_view method, std::string_view path, const GraphParams& params) override {
-    calls.push_back({std::string(method), std::string(path), params});
+  GraphResult request(Method method, const GraphPath& path, const Params& params) override {
+    calls.push_back({platform::graph::method_name(method), path.text(), params});
     return next();
   }
 };

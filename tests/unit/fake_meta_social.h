@@ -22,12 +22,12 @@ class FakeMetaSocial final : public MetaSocialApi, public testing_support::Scrip
  public:
   std::vector<RecordedCall> calls;
 
-  GraphResult request(HttpMethod method, const std::string& path, const Params& params) override {
-    calls.push_back({method == HttpMethod::Post ? "POST" : "GET", path, params});
+  GraphResult request(Method method, const GraphPath& path, const Params& params) override {
+    calls.push_back({platform::graph::method_name(method), path.text(), params});
     return next_answer();
   }
-  GraphResult post_file(const std::string& path, const UploadFile& /*file*/, const Params& fields) override {
-    calls.push_back({"UPLOAD", path, fields});
+  GraphResult post_file(const GraphPath& path, const UploadFile& /*file*/, const Params& fields) override {
+    calls.push_back({"UPLOAD", path.text(), fields});
     return next_answer();
   }
 

@@ -184,9 +184,10 @@ class MemoryDatabase : public ::testing::Test {
   std::optional<db::Database> database_;
 };
 
-// Grouping a long query changes neither what it finds nor the order: the
-// same search as one plain chain of terms gives the same rows in the same order.
-TEST_F(MemoryDatabase, LongQueryFindsAndRanksAsThePlainChain) {
+// Grouping a query changes neither what it finds nor the order: the longest
+// query allowed, grouped, finds the same rows in the same order as the same
+// search written as one plain chain of terms.
+TEST_F(MemoryDatabase, LongestQueryFindsAndRanksAsThePlainChain) {
   const std::vector<std::string> words = {"alpha", "beta",  "gamma", "delta", "epsilon", "zeta",
                                           "eta",   "theta", "iota",  "kappa", "lambda",  "mu"};
   for (std::size_t i = 0; i < 40; ++i) {
@@ -196,7 +197,7 @@ TEST_F(MemoryDatabase, LongQueryFindsAndRanksAsThePlainChain) {
   }
   std::string query;
   std::string flat;
-  for (std::size_t i = 0; i < 100; ++i) {
+  for (std::size_t i = 0; i < db::kMaxSearchTerms; ++i) {
     const std::string& word = words[(i * 7) % words.size()];
     const std::string term = word.substr(0, 2 + i % 4);
     query += term;
@@ -224,6 +225,51 @@ TEST_F(MemoryDatabase, LongQueryFindsAndRanksAsThePlainChain) {
   });
   EXPECT_EQ(grouped.size(), 40U);
   EXPECT_EQ(grouped, plain);
+}
+
+// Every run of letters or digits is a term, repeated ones included; beyond
+// 64 the search is refused before any statement runs.
+TEST_F(MemoryDatabase, QueryOfMoreThan64TermsIsRefusedUnrun) {
+  remember("p", "target", "w1x holds the word");
+  auto words = [](std::size_t count, const std::string& separator) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+      text += 'w';
+      text += std::to_string(i);
+      text += 'x';
+      text += separator;
+    }
+    return text;
+  };
+  auto refusal = [](std::size_t terms) {
+    return "query has " + std::to_string(terms) + " search terms; at most 64 are allowed";
+  };
+  EXPECT_EQ(search_titles(words(64, " "), "p"), std::vector<std::string>{"target"});
+  EXPECT_EQ(search_titles(words(62, "-") + "caf\u00e9_x", "p"), std::vector<std::string>{"target"});
+
+  struct Case {
+    std::string query;
+    std::size_t terms;
+  };
+  std::string repeated;
+  for (int i = 0; i < 65; ++i) repeated += "w1x ";
+  const Case refused[] = {
+      {words(65, " "), 65},
+      {words(64, "-") + "_caf\u00e9", 65},  // punctuation separates like space
+      {repeated, 65},                       // a repeated word counts each time
+      {words(100'000, " "), 100'000},
+  };
+  for (const auto& c : refused) {
+    auto found = db::memory_search(database(), c.query, "p", 20);
+    ASSERT_FALSE(found.has_value()) << c.terms;
+    EXPECT_EQ(found.error(), refusal(c.terms));
+  }
+
+  // Without the search index any statement would fail: the refusal comes first.
+  exec("DROP TRIGGER memories_ai; DROP TRIGGER memories_ad; DROP TRIGGER memories_au; DROP TABLE memories_fts");
+  auto found = db::memory_search(database(), words(65, " "), "p", 20);
+  ASSERT_FALSE(found.has_value());
+  EXPECT_EQ(found.error(), refusal(65));
 }
 
 TEST_F(MemoryDatabase, RememberStoresTheEventAndReturnsItsRecord) {
@@ -334,6 +380,54 @@ TEST_F(MemoryDatabase, ListingIsOldestFirstWithTiesById) {
   EXPECT_EQ((*all)[0].tags, (std::vector<std::string>{"x", "y"}));
   EXPECT_EQ((*all)[1].id, "b");
   EXPECT_EQ((*all)[2].id, "c");
+}
+
+// The query plan of the listing statement, one detail per line.
+std::string listing_plan(const db::Database& database) {
+  return database.with_connection([](sqlite3* connection) {
+    std::string plan;
+    sqlite3_stmt* statement = nullptr;
+    const std::string sql = std::string("EXPLAIN QUERY PLAN ") + db::kListProjectSql;
+    EXPECT_EQ(sqlite3_prepare_v2(connection, sql.c_str(), -1, &statement, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(connection);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      plan += reinterpret_cast<const char*>(sqlite3_column_text(statement, 3));
+      plan += '\n';
+    }
+    sqlite3_finalize(statement);
+    return plan;
+  });
+}
+
+// A project is listed through its index whatever the file's statistics say:
+// none (a fresh file), those ANALYZE gathers over a file where one project
+// holds nearly every row and most rows are deleted, and figures that make
+// every other index look far better.
+TEST_F(MemoryDatabase, ListingReadsThroughTheProjectIndexWhateverTheStatistics) {
+  const std::string uses_project_index = "USING INDEX idx_memories_project (project_id=?)";
+  EXPECT_NE(listing_plan(database()).find(uses_project_index), std::string::npos) << listing_plan(database());
+
+  exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+      "INSERT INTO memories (id, project_id, type, title, content, tags, created_at, updated_at, deleted) "
+      "SELECT 'id' || i, CASE WHEN i % 100 = 0 THEN 'small' || i ELSE 'big' END, 'note', 't', 'c', '', i, i, "
+      "i % 50 != 0 FROM n");
+  exec("ANALYZE");
+  EXPECT_NE(listing_plan(database()).find(uses_project_index), std::string::npos) << listing_plan(database());
+
+  exec(
+      "DELETE FROM sqlite_stat1 WHERE tbl = 'memories'; "
+      "INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES "
+      "('memories', 'idx_memories_project', '1000000 1000000'), ('memories', 'idx_memories_deleted', '1000000 1'), "
+      "('memories', 'idx_memories_created', '1000000 1'), ('memories', 'idx_memories_type', '1000000 1'), "
+      "('memories', NULL, '1000000'); "
+      "ANALYZE sqlite_schema");
+  EXPECT_NE(listing_plan(database()).find(uses_project_index), std::string::npos) << listing_plan(database());
+
+  auto small = db::memory_all_for_project(database(), "small1000");
+  ASSERT_TRUE(small.has_value()) << small.error();
+  ASSERT_EQ(small->size(), 1U);
+  EXPECT_EQ((*small)[0].id, "id1000");
 }
 
 TEST_F(MemoryDatabase, RowsWrittenByOtherProgramsMapByColumnType) {

@@ -16,35 +16,6 @@ namespace {
 
 nlohmann::json json_of(const char* text) { return base::parse_json(text).value(); }
 
-TEST(PostdeckExtractData, StatusAndBodyRules) {
-  struct Case {
-    const char* body;
-    std::uint16_t status;
-    const char* expected;  // compact JSON on success, else "error: {text}"
-  };
-  const Case cases[] = {
-      {"", 204, "null"},
-      {" \n\t", 200, "null"},
-      {"", 500, "error: Meta respondió vacío (HTTP 500)"},
-      {"<html>bad gateway</html>", 502, "error: respuesta inesperada de Meta (HTTP 502)"},
-      {"{\"a\":1} x", 200, "error: respuesta inesperada de Meta (HTTP 200)"},
-      {R"({"error":{"message":"x"}})", 200, "error: x"},
-      {R"({"error":{"message":"x"}})", 403, "error: token inválido, expirado o sin permisos: x"},
-      {R"({"error":{"code":190}})", 401, "error: token inválido, expirado o sin permisos: error desconocido"},
-      {R"({"error":null})", 400, "error: error desconocido"},
-      {R"({"error":{"message":5}})", 400, "error: error desconocido"},
-      {"{}", 500, "error: Meta respondió con un error HTTP 500"},
-      {"[1]", 404, "error: Meta respondió con un error HTTP 404"},
-      {R"({"id":"1"})", 201, R"({"id":"1"})"},
-      {R"(["error"])", 200, R"(["error"])"},
-  };
-  for (const auto& c : cases) {
-    auto result = postdeck::extract_data(c.body, c.status);
-    std::string got = result ? base::to_compact_json(*result) : "error: " + result.error();
-    EXPECT_EQ(got, c.expected) << c.body << " / " << c.status;
-  }
-}
-
 // Decoding keeps the shape of what was read, or gives the description.
 std::string accounts_outcome(const char* text) {
   auto decoded = postdeck::decode_accounts_response(json_of(text));

@@ -17,53 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-TEST(ExtractData, MapsStatusAndBodyToValueOrText) {
-  struct Case {
-    const char* body;
-    std::uint16_t status;
-    std::optional<const char*> value;  // compact JSON when the answer is a value
-    const char* error;
-  };
-  const Case cases[] = {
-      {"{\"error\":{\"message\":\"x\"}}", 200, std::nullopt, "x"},
-      {"{\"error\":{\"message\":\"x\"}}", 403, std::nullopt, "token inválido, expirado o sin permisos: x"},
-      {"{\"error\":{}}", 401, std::nullopt, "token inválido, expirado o sin permisos: error desconocido"},
-      {"{\"error\":{\"message\":\"Invalid parameter\",\"code\":100}}", 400, std::nullopt, "Invalid parameter"},
-      {"{\"error\":null}", 200, std::nullopt, "error desconocido"},
-      {"{\"error\":\"boom\"}", 500, std::nullopt, "error desconocido"},
-      {"{\"error\":{\"message\":7}}", 400, std::nullopt, "error desconocido"},
-      {"", 204, "null", ""},
-      {" \r\n\t", 200, "null", ""},
-      {"", 500, std::nullopt, "Meta respondió vacío (HTTP 500)"},
-      {"  ", 302, std::nullopt, "Meta respondió vacío (HTTP 302)"},
-      {"<html><body>Bad Gateway</body></html>", 502, std::nullopt, "respuesta inesperada de Meta (HTTP 502)"},
-      {"{\"data\":[]} trailing", 200, std::nullopt, "respuesta inesperada de Meta (HTTP 200)"},
-      {"{}", 500, "{}", ""},
-      {" {\"data\":[{\"id\":\"1\"}]}\n", 200, "{\"data\":[{\"id\":\"1\"}]}", ""},
-      {"[1,2]", 200, "[1,2]", ""},
-      {"{\"success\":true}", 404, "{\"success\":true}", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.body) + " / " + std::to_string(c.status));
-    auto got = extract_data(c.body, c.status);
-    if (c.value) {
-      ASSERT_TRUE(got.has_value()) << got.error();
-      EXPECT_EQ(*got, json::parse(*c.value));
-    } else {
-      ASSERT_FALSE(got.has_value());
-      EXPECT_EQ(got.error(), c.error);
-    }
-  }
-}
-
-TEST(ExtractData, NestingBeyondTheLimitIsNotJson) {
-  std::string deep(200, '[');
-  deep += std::string(200, ']');
-  auto got = extract_data(deep, 200);
-  ASSERT_FALSE(got.has_value());
-  EXPECT_EQ(got.error(), "respuesta inesperada de Meta (HTTP 200)");
-}
-
 TEST(ParseFloatText, ReadsWhatAFloatParserReads) {
   const double inf = std::numeric_limits<double>::infinity();
   struct Case {
@@ -272,8 +225,9 @@ TEST(SharedReads, SnapshotAndInsightsAskForExactlyTheirFields) {
   meta.answers = {json{{"id", "42"}}, json{{"data", json::array()}}, json{{"data", json::array()}},
                   std::unexpected(std::string("Unsupported get request."))};
   EXPECT_EQ(fetch_campaign_snapshot(meta, "42").value(), json({{"id", "42"}}));
-  EXPECT_TRUE(fetch_insights_period(meta, "42", "2024-02-01", "2024-03-01", false).has_value());
-  EXPECT_TRUE(fetch_insights_period(meta, "42", "2024-02-01", "2024-03-01", true).has_value());
+  EXPECT_TRUE(fetch_insights(meta, "42", kPeriodInsightFields, {"2024-02-01", "2024-03-01"}).has_value());
+  EXPECT_TRUE(fetch_insights(meta, "42", kPeriodInsightFields, {"2024-02-01", "2024-03-01"}, {{"time_increment", "1"}})
+                  .has_value());
   EXPECT_EQ(fetch_campaign_snapshot(meta, "42").error(), "Unsupported get request.");  // passed on unchanged
 
   const std::string fields =
@@ -282,10 +236,10 @@ TEST(SharedReads, SnapshotAndInsightsAskForExactlyTheirFields) {
   ASSERT_EQ(meta.calls.size(), 4u);
   for (const auto& call : meta.calls) EXPECT_EQ(call.method, "GET");
   EXPECT_EQ(meta.calls[0].path, "/42");
-  EXPECT_EQ(meta.calls[0].params, (GraphParams{{"fields", "id,name,status,effective_status,daily_budget,account_id"}}));
+  EXPECT_EQ(meta.calls[0].params, (Params{{"fields", "id,name,status,effective_status,daily_budget,account_id"}}));
   EXPECT_EQ(meta.calls[1].path, "/42/insights");
-  EXPECT_EQ(meta.calls[1].params, (GraphParams{{"fields", fields}, {"time_range", range}}));
-  EXPECT_EQ(meta.calls[2].params, (GraphParams{{"fields", fields}, {"time_range", range}, {"time_increment", "1"}}));
+  EXPECT_EQ(meta.calls[1].params, (Params{{"fields", fields}, {"time_range", range}}));
+  EXPECT_EQ(meta.calls[2].params, (Params{{"fields", fields}, {"time_range", range}, {"time_increment", "1"}}));
 }
 
 TEST(SharedReads, AccountCurrencyIsThreeLettersUpperCased) {
@@ -304,7 +258,7 @@ TEST(SharedReads, AccountCurrencyIsThreeLettersUpperCased) {
     EXPECT_EQ(got ? *got : got.error(), expected);
     ASSERT_EQ(meta.calls.size(), 1u);
     EXPECT_EQ(meta.calls[0].path, "/act_1");
-    EXPECT_EQ(meta.calls[0].params, (GraphParams{{"fields", "currency"}}));
+    EXPECT_EQ(meta.calls[0].params, (Params{{"fields", "currency"}}));
   }
   testing::FakeMetaAds failing;
   failing.answers.push_back(std::unexpected(std::string("Unsupported get request.")));

@@ -31,8 +31,11 @@
 
 namespace {
 
+using spendwatch::GraphPath;
 using spendwatch::GraphResult;
 using spendwatch::MetaAdsApi;
+using spendwatch::Method;
+using spendwatch::Params;
 using testing_support::HttpReply;
 using testing_support::json_reply;
 using testing_support::RecordedRequest;
@@ -126,14 +129,18 @@ class TempHome {
 
 using Call = std::function<GraphResult(MetaAdsApi&)>;
 
-Call request(std::string method, std::string path, spendwatch::GraphParams params = {}) {
+Call request(Method method, GraphPath path, Params params = {}) {
   return [=](MetaAdsApi& meta) { return meta.request(method, path, params); };
 }
+GraphPath node(const char* id) { return spendwatch::id_path(id).value(); }
 Call snapshot(std::string campaign) {
   return [=](MetaAdsApi& meta) { return spendwatch::fetch_campaign_snapshot(meta, campaign); };
 }
 Call insights(std::string campaign, std::string since, std::string until, bool daily) {
-  return [=](MetaAdsApi& meta) { return spendwatch::fetch_insights_period(meta, campaign, since, until, daily); };
+  return [=](MetaAdsApi& meta) {
+    return spendwatch::fetch_insights(meta, campaign, spendwatch::kPeriodInsightFields, {since, until},
+                                      daily ? Params{{"time_increment", "1"}} : Params{});
+  };
 }
 Call currency(std::string account) {
   return [=](MetaAdsApi& meta) -> GraphResult {
@@ -184,14 +191,14 @@ class GraphClient : public testing::Test {
 TEST_F(GraphClient, WithoutTokenNothingIsSent) {
   unset("META_USER_ACCESS_TOKEN");
   graph_.reply("GET", "/v21.0/me/adaccounts", json_reply(200, R"({"data":[]})"));
-  const Call calls[] = {request("GET", "/me/adaccounts", {{"fields", "id"}}), snapshot("1"),
+  const Call calls[] = {request(Method::get, GraphPath("me/adaccounts"), {{"fields", "id"}}), snapshot("1"),
                         insights("1", "2024-01-01", "2024-01-31", true), currency("act_1")};
   for (std::size_t i = 0; i < std::size(calls); ++i) {
     SCOPED_TRACE("call " + std::to_string(i));
     EXPECT_TRUE(same_text(outcome(calls[i]), "error " + kNotConnected));
   }
   set("META_USER_ACCESS_TOKEN", " \t ");  // blank counts as no token
-  EXPECT_TRUE(same_text(outcome(request("POST", "/1", {{"status", "PAUSED"}})), "error " + kNotConnected));
+  EXPECT_TRUE(same_text(outcome(request(Method::post, node("1"), {{"status", "PAUSED"}})), "error " + kNotConnected));
   EXPECT_TRUE(graph_.requests().empty());
 }
 
@@ -199,7 +206,7 @@ TEST_F(GraphClient, TokenFileIsUsedWhenTheVariableIsAbsent) {
   unset("META_USER_ACCESS_TOKEN");
   home_.write_app_file("meta_user_token", "\n  " + kFileToken + " \n");
   graph_.reply("GET", "/v21.0/me", json_reply(200, R"({"id":"7"})"));
-  EXPECT_TRUE(same_text(outcome(request("GET", "/me")), R"(ok {"id":"7"})"));
+  EXPECT_TRUE(same_text(outcome(request(Method::get, GraphPath("me"))), R"(ok {"id":"7"})"));
   auto requests = graph_.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_TRUE(same_text(requests[0].query, "access_token=" + kFileToken));
@@ -207,7 +214,7 @@ TEST_F(GraphClient, TokenFileIsUsedWhenTheVariableIsAbsent) {
 
 TEST_F(GraphClient, GetEncodesParametersInOrderWithTheTokenLast) {
   graph_.reply("GET", "/v21.0/me/adaccounts", json_reply(200, R"({"data":[{"id":"act_1"}]})"));
-  EXPECT_TRUE(same_text(outcome(request("GET", "/me/adaccounts",
+  EXPECT_TRUE(same_text(outcome(request(Method::get, GraphPath("me/adaccounts"),
                                         {{"fields", "id,name"},
                                          {"effective_status", "['ACTIVE','PAUSED']"},
                                          {"limit", "25"},
@@ -232,7 +239,7 @@ TEST_F(GraphClient, GetEncodesParametersInOrderWithTheTokenLast) {
 TEST_F(GraphClient, PostCarriesParametersInTheQueryAndNoBody) {
   graph_.reply("POST", "/v21.0/act_1/campaigns", json_reply(200, R"({"id":"99"})"));
   EXPECT_TRUE(
-      same_text(outcome(request("POST", "/act_1/campaigns",
+      same_text(outcome(request(Method::post, spendwatch::id_path("act_1", "campaigns").value(),
                                 {{"name", "Verano 2024"}, {"status", "PAUSED"}, {"special_ad_categories", "[]"}})),
                 R"(ok {"id":"99"})"));
   auto requests = graph_.requests();
@@ -252,12 +259,11 @@ TEST_F(GraphClient, AnswersBecomeValuesOrTexts) {
     std::string expected;
   };
   const Case cases[] = {
-      {200, R"({"error":{"message":"x"}})", "error x"},
+      // the answer rule itself is one table (GraphAnswer in the core's tests);
+      // here: the status reaches it, and JSON without an error is data
       {403, R"({"error":{"message":"x","code":190}})", "error token inválido, expirado o sin permisos: x"},
-      {401, R"({"error":{}})", "error token inválido, expirado o sin permisos: error desconocido"},
       {400, R"({"error":{"message":"(#100) Invalid parameter"}})", "error (#100) Invalid parameter"},
       {204, "", "ok null"},
-      {500, "", "error Meta respondió vacío (HTTP 500)"},
       {502, "<html><body>Bad gateway</body></html>", "error respuesta inesperada de Meta (HTTP 502)"},
       {500, "{}", "ok {}"},
       {200, "{\"name\":\"caf\xE9\"}", "ok {\"name\":\"caf\xEF\xBF\xBD\"}"},  // invalid UTF-8 is replaced
@@ -268,13 +274,13 @@ TEST_F(GraphClient, AnswersBecomeValuesOrTexts) {
     SCOPED_TRACE(std::to_string(c.status) + " " + hidden(c.body));
     graph_.clear();
     graph_.reply("GET", "/v21.0/42", HttpReply{c.status, c.body, {}, std::nullopt});
-    EXPECT_TRUE(same_text(outcome(request("GET", "/42", {{"fields", "id"}})), c.expected));
+    EXPECT_TRUE(same_text(outcome(request(Method::get, node("42"), {{"fields", "id"}})), c.expected));
   }
 }
 
 TEST_F(GraphClient, UnreachableHost) {
   set("HALVORA_GRAPH_API_BASE_URL", "http://127.0.0.1:" + std::to_string(testing_support::unused_loopback_port()));
-  std::string out = outcome(request("GET", "/me/adaccounts", {{"fields", "id"}}));
+  std::string out = outcome(request(Method::get, GraphPath("me/adaccounts"), {{"fields", "id"}}));
   EXPECT_TRUE(out.starts_with("error no se pudo conectar con Meta: ")) << hidden(out);
   EXPECT_FALSE(contains(out, "v21.0")) << hidden(out);
   EXPECT_FALSE(contains(out, "http://")) << hidden(out);
@@ -283,11 +289,11 @@ TEST_F(GraphClient, UnreachableHost) {
 
 TEST_F(GraphClient, RefusedBaseUrlFailsBeforeAnyTraffic) {
   set("HALVORA_GRAPH_API_BASE_URL", "http://example.com");
-  std::string out = outcome(request("GET", "/me", {{"fields", "id"}}));
+  std::string out = outcome(request(Method::get, GraphPath("me"), {{"fields", "id"}}));
   EXPECT_TRUE(out.starts_with("error ")) << hidden(out);
   EXPECT_TRUE(contains(out, "HALVORA_GRAPH_API_BASE_URL")) << hidden(out);
   unset("META_USER_ACCESS_TOKEN");  // the missing token is reported first
-  EXPECT_TRUE(same_text(outcome(request("GET", "/me")), "error " + kNotConnected));
+  EXPECT_TRUE(same_text(outcome(request(Method::get, GraphPath("me"))), "error " + kNotConnected));
   EXPECT_TRUE(graph_.requests().empty());
 }
 
@@ -295,7 +301,7 @@ TEST_F(GraphClient, BodyBrokenOffIsReportedWithoutPrefix) {
   HttpReply half_body;
   half_body.raw = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"data\":[";
   graph_.reply("GET", "/v21.0/me", half_body);
-  std::string out = outcome(request("GET", "/me"));
+  std::string out = outcome(request(Method::get, GraphPath("me")));
   ASSERT_TRUE(out.starts_with("error ")) << hidden(out);
   EXPECT_GT(out.size(), std::string("error ").size()) << "no description";
   EXPECT_FALSE(out.starts_with("error no se pudo conectar con Meta")) << hidden(out);
@@ -327,31 +333,14 @@ TEST_F(GraphClient, CampaignSnapshotAndInsightsRequests) {
   EXPECT_EQ(pairs[1].second, R"({"since":"2024-02-01","until":"2024-03-01"})");
 }
 
+// The currency rule is one table (SharedReads in the answers tests); here
+// the request it sends and an answer over HTTP.
 TEST_F(GraphClient, AccountCurrency) {
-  const std::string invalid = "error Meta no devolvió una moneda ISO válida para la cuenta";
-  struct Case {
-    const char* body;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {R"({"currency":" usd "})", R"(ok "USD")"},
-      {R"({"currency":"JPY"})", R"(ok "JPY")"},
-      {R"({"currency":"US"})", invalid},
-      {R"({"currency":"U5D"})", invalid},
-      {R"({"currency":"USDX"})", invalid},
-      {R"({"currency":840})", invalid},
-      {R"({"id":"act_1"})", invalid},
-      {"[]", invalid},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.body);
-    graph_.clear();
-    graph_.reply("GET", "/v21.0/act_1", json_reply(200, c.body));
-    EXPECT_TRUE(same_text(outcome(currency("act_1")), c.expected));
-    auto requests = graph_.requests();
-    ASSERT_FALSE(requests.empty());
-    EXPECT_TRUE(same_text(requests[0].query, "fields=currency&access_token=" + kEncodedToken));
-  }
+  graph_.reply("GET", "/v21.0/act_1", json_reply(200, R"({"currency":" usd "})"));
+  EXPECT_TRUE(same_text(outcome(currency("act_1")), R"(ok "USD")"));
+  auto requests = graph_.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(same_text(requests[0].target(), "/v21.0/act_1?fields=currency&access_token=" + kEncodedToken));
   graph_.clear();
   graph_.reply("GET", "/v21.0/act_1", json_reply(400, R"({"error":{"message":"Unsupported get request."}})"));
   EXPECT_TRUE(same_text(outcome(currency("act_1")), "error Unsupported get request."));

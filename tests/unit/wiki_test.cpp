@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "db/memory.h"
 #include "memory/project_slug.h"
@@ -103,7 +105,7 @@ TEST(RenderPage, EmptyList) {
 
 TEST(RenderPage, SectionsWithTagsContentAndSources) {
   auto all = fixture();
-  std::vector<db::Memory> bugs{all[1], all[2], all[7]};
+  std::vector<const db::Memory*> bugs{&all[1], &all[2], &all[7]};
   EXPECT_EQ(memory::render_page("Bugs & Fixes", "Known bugs, the fixes applied, and regressions to watch.", bugs),
             "# Bugs & Fixes\n\n"
             "Known bugs, the fixes applied, and regressions to watch.\n\n"
@@ -260,6 +262,55 @@ TEST(ConsolidateInto, PlantedLinkIsReplacedAndAFailureLeavesNoTemporaryFile) {
   for (const auto& entry : fs::directory_iterator(tmp.path())) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"architecture.md", "bugs.md", "index.md"}));
+}
+
+// The id of a process that has ended and been reaped.
+pid_t ended_process() {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+// A run killed while writing leaves its temporary page behind. The next run
+// removes those whose writer has ended, and nothing else: not a file another
+// live process is still writing, not a name of another pattern, not a link or
+// a directory of the same name.
+TEST(ConsolidateInto, RemovesTemporaryPagesOfEndedWritersOnly) {
+  TempDir tmp;
+  TempDir elsewhere;
+  const std::string dead = std::to_string(ended_process());
+  const std::string live = std::to_string(::getpid());
+  std::ofstream(elsewhere.path() / "target") << "keep me";
+  const std::vector<std::string> removed = {".index.md." + dead + ".0.tmp", ".bugs.md." + dead + ".17.tmp",
+                                            ".notes.md." + dead + ".3.tmp"};
+  const std::vector<std::string> kept = {
+      ".decisions.md." + live + ".4.tmp",      // its writer is alive
+      "index.md." + dead + ".0.tmp",           // no leading dot
+      ".index.md." + dead + ".0.tmp.bak",      // another suffix
+      ".index.md." + dead + ".x.tmp",          // counter not a number
+      ".index.md.0.1.tmp",                     // not a process id
+      ".index.md.99999999999999999999.1.tmp",  // out of range
+      ".." + dead + ".1.tmp",                  // no page name
+      ".architecture.md." + dead + ".5.tmp",   // a link
+      ".bugs.md." + dead + ".6.tmp",           // a directory
+  };
+  for (const auto& name : removed) std::ofstream(tmp.path() / name) << "half a page";
+  for (std::size_t i = 0; i + 2 < kept.size(); ++i) std::ofstream(tmp.path() / kept[i]) << "other";
+  fs::create_symlink(elsewhere.path() / "target", tmp.path() / kept[kept.size() - 2]);
+  fs::create_directory(tmp.path() / kept.back());
+
+  ASSERT_TRUE(memory::consolidate_into(tmp.path(), "/p", fixture()));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(tmp.path())) names.push_back(entry.path().filename().string());
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), {"architecture.md", "bugs.md", "decisions.md", "index.md"});
+  std::sort(names.begin(), names.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+  EXPECT_TRUE(fs::is_symlink(tmp.path() / kept[kept.size() - 2]));
+  EXPECT_EQ(read_file(elsewhere.path() / "target"), "keep me");
 }
 
 TEST(ConsolidateInto, DirectoryThatCannotBeCreatedWritesNothing) {

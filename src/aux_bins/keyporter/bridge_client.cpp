@@ -4,8 +4,10 @@
 
 #include "aux_bins/keyporter/bridge_url.h"
 #include "aux_bins/keyporter/discovery.h"
+#include "base/diag_log.h"
 #include "base/json_read.h"
 #include "base/json_write.h"
+#include "base/text_or.h"
 #include "base/utf8.h"
 #include "mcp/secrets.h"
 
@@ -36,14 +38,22 @@ std::string transport_failure(const platform::Url& url, const platform::HttpFail
   return failure.description;
 }
 
-BrokerReply bridge_call(const std::string& method, std::string_view path, const nlohmann::json* body) {
+base::TextOr bridge_call(const std::string& method, std::string_view path, const nlohmann::json* body) {
   auto discovery = read_discovery();
   if (!discovery) return std::unexpected(discovery.error());
   auto url = local_bridge_url(*discovery, path);
-  if (!url) return std::unexpected(url.error());
+  if (!url) {
+    // Not the address itself: a base URL may carry user info.
+    if (base::diag::enabled() && url.error() == kNotLoopback) {
+      base::diag::write("refused", {{"reason", "broker-not-loopback"}});
+    }
+    return std::unexpected(url.error());
+  }
   // Whatever this call prints (a refusal, an echo in a 2xx reply) is cleaned
-  // of the token where the tool result leaves the process.
-  mcp::remember_secret(discovery->token);
+  // of the token where the tool result leaves the process. The token may
+  // change on every call, so only this call's is held: a rotating token does
+  // not pile up in memory.
+  mcp::remember_call_secret(discovery->token);
   if (!is_header_value(discovery->token)) {
     return std::unexpected("Halvora app bridge token is not a valid header value");
   }
@@ -87,8 +97,8 @@ std::expected<nlohmann::json, std::string> broker_answer(const platform::HttpRes
   return std::unexpected(kBrokerRejected);
 }
 
-BrokerReply bridge_get(std::string_view path) { return bridge_call("GET", path, nullptr); }
+base::TextOr bridge_get(std::string_view path) { return bridge_call("GET", path, nullptr); }
 
-BrokerReply bridge_post(std::string_view path, const nlohmann::json& body) { return bridge_call("POST", path, &body); }
+base::TextOr bridge_post(std::string_view path, const nlohmann::json& body) { return bridge_call("POST", path, &body); }
 
 }  // namespace keyporter

@@ -7,22 +7,19 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "base/text_or.h"
 #include "platform/http_client.h"
 
 namespace keyporter {
 
 inline constexpr const char* kBrokerRejected = "Halvora broker rejected request";
 
-// The broker's JSON answer re-written as compact JSON with sorted keys
-// (base::to_compact_json), or why there is none.
-using BrokerReply = std::expected<std::string, std::string>;
-
 // One GET of `path` (starting with "/", may carry a query).
-BrokerReply bridge_get(std::string_view path);
+base::TextOr bridge_get(std::string_view path);
 
 // One POST of `body` as compact JSON to `path`; the value is sent whole,
 // whatever its JSON type.
-BrokerReply bridge_post(std::string_view path, const nlohmann::json& body);
+base::TextOr bridge_post(std::string_view path, const nlohmann::json& body);
 
 // What a broker reply means: the whole body is one JSON value whatever the
 // status; 2xx is the answer, anything else a refusal with the reply's

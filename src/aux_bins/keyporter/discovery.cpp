@@ -8,6 +8,7 @@
 
 #include "base/json_read.h"
 #include "base/os_error.h"
+#include "base/text_or.h"
 #include "base/utf8.h"
 #include "mcp/app_data_dir.h"
 #include "platform/regular_file.h"
@@ -20,7 +21,7 @@ constexpr std::uint64_t kMaxDiscoveryFileBytes = 1024 * 1024;
 
 // The whole file as bytes, or why it was not read. The path may name a FIFO
 // or a device: only a regular file of bounded size is read.
-std::expected<std::string, std::string> read_file_bytes(const std::filesystem::path& path) {
+base::TextOr read_file_bytes(const std::filesystem::path& path) {
   auto content = platform::read_regular_file(path, kMaxDiscoveryFileBytes);
   if (content) return std::move(content->bytes);
   switch (content.error().refusal) {
@@ -31,7 +32,7 @@ std::expected<std::string, std::string> read_file_bytes(const std::filesystem::p
   return std::unexpected(base::os_error_text(content.error().error_number));
 }
 
-std::expected<std::string, std::string> string_member(const nlohmann::json& object, const char* key) {
+base::TextOr string_member(const nlohmann::json& object, const char* key) {
   const nlohmann::json* value = base::json_member(object, key);
   if (value == nullptr) return std::unexpected(std::string("missing field `") + key + "`");
   const std::string* text = base::json_text(*value);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "aux_bins/keyporter/bridge_client.h"
+#include "base/text_or.h"
 #include "mcp/arguments.h"
 #include "mcp/tool_result.h"
 #include "mcp/tool_row.h"
@@ -20,7 +21,7 @@ namespace {
 using nlohmann::json;
 
 // Every success is the broker's reply re-written compactly with sorted keys.
-mcp::ToolResult broker_answer(std::string_view tool, BrokerReply answer) {
+mcp::ToolResult broker_answer(std::string_view tool, base::TextOr answer) {
   if (!answer) return mcp::text_error(std::string(tool) + " failed: " + answer.error());
   return mcp::text_result(std::move(*answer));
 }

@@ -20,13 +20,30 @@ inline constexpr std::chrono::seconds kApprovalLifetime{900};
 
 struct PendingPost {
   std::string caption;
-  std::string image_url;                  // empty when none was given
-  std::vector<Target> targets;            // with the Page tokens read at preparation
-  std::optional<std::string> image_path;  // an existing regular file at preparation
-  platform::FileIdentity image_identity;  // which file image_path named then
+  std::string image_url;        // empty when none was given
+  std::vector<Target> targets;  // with the Page tokens read at preparation
+  // As given, trimmed: an existing regular file at preparation; names the upload.
+  std::optional<std::string> image_path;
+  // image_path made absolute with links resolved: the file opened, and shown in the preview.
+  std::string image_file;
+  platform::FileIdentity image_identity;  // which file image_file named then
   MonotonicTime created_at{};
 };
 
+// The states of an approval id, and what moves it (nothing else does):
+//
+//   (none) --add()--> PENDING                       meta_social_prepare_post
+//   PENDING --take_unexpired()--> SPENT             meta_social_publish with confirm true:
+//                                                   taken out before any Graph call, so it is
+//                                                   spent whether or not the post goes out;
+//                                                   returned only when at most kApprovalLifetime old
+//   PENDING --discard()--> SPENT                    meta_social_cancel_post
+//   PENDING                                          publish without confirm true leaves it here
+//
+// An expired entry stays PENDING in the map until one of the two calls takes
+// it out (take_unexpired then answers nothing). SPENT ids are not kept: a
+// spent or unknown id is simply absent, and both calls answer it the same way.
+// Ids are never reused (random UUIDs), and a restart spends every id.
 class ApprovalStore {
  public:
   using Clock = std::function<MonotonicTime()>;

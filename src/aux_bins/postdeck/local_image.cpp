@@ -1,9 +1,17 @@
 #include "local_image.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <array>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <system_error>
 #include <utility>
 
 #include "base/os_error.h"
+#include "base/text_or.h"
 
 namespace postdeck {
 namespace {
@@ -14,11 +22,37 @@ std::string too_large(const std::string& path) { return "la imagen local pesa m�
 std::string not_an_image(const std::string& path) {
   return "la imagen local no es una imagen JPEG, PNG, GIF ni WebP: " + path;
 }
+std::string unshowable(const std::string& path) {
+  return "la ruta de la imagen local tiene caracteres que no se pueden mostrar en el preview: " + path;
+}
 std::string unreadable(const std::string& error) { return "no se pudo leer la imagen local: " + error; }
 constexpr const char* kChangedSincePreparation = "el archivo cambió después de preparar la publicación";
 
 // The longest signature: "RIFF", four bytes of length, "WEBP".
 constexpr std::size_t kSignatureBytes = 12;
+
+// Whether the path reads on screen as exactly what it is: valid UTF-8 without
+// controls (line breaks and tabs among them), format characters (direction
+// overrides, zero-width marks) or line and paragraph separators.
+bool shows_as_it_is(const std::string& path) {
+  if (path.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(path.data());
+  const auto length = static_cast<std::int32_t>(path.size());
+  std::int32_t at = 0;
+  while (at < length) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, at, length, c);
+    if (c < 0) return false;
+    switch (u_charType(c)) {
+      case U_CONTROL_CHAR:
+      case U_FORMAT_CHAR:
+      case U_LINE_SEPARATOR:
+      case U_PARAGRAPH_SEPARATOR: return false;
+      default: break;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -38,16 +72,20 @@ bool has_image_signature(std::string_view head) {
 std::expected<LocalImage, std::string> check_local_image(const std::string& path) {
   // A path with a NUL byte names no file (the system would read it only up to the NUL).
   if (path.find('\0') != std::string::npos) return std::unexpected(not_found(path));
-  auto head = platform::read_regular_file_head(path, kMaxLocalImageBytes, kSignatureBytes);
+  std::error_code error;
+  std::string resolved = std::filesystem::canonical(path, error).string();
+  if (error) return std::unexpected(not_found(path));
+  if (!shows_as_it_is(resolved)) return std::unexpected(unshowable(path));
+  auto head = platform::read_regular_file_head(resolved, kMaxLocalImageBytes, kSignatureBytes);
   if (!head) {
     if (head.error().refusal == platform::FileRefusal::TooLarge) return std::unexpected(too_large(path));
     return std::unexpected(not_found(path));
   }
   if (!has_image_signature(head->bytes)) return std::unexpected(not_an_image(path));
-  return LocalImage{path, head->identity};
+  return LocalImage{std::move(resolved), head->identity};
 }
 
-std::expected<std::string, std::string> read_local_image(const LocalImage& image) {
+base::TextOr read_local_image(const LocalImage& image) {
   auto content = platform::read_regular_file(image.path, kMaxLocalImageBytes);
   if (!content) {
     if (content.error().refusal == platform::FileRefusal::System) {

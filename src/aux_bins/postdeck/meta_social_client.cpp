@@ -37,20 +37,12 @@ HttpMetaSocial::HttpMetaSocial(std::optional<std::string> user_token)
   if (graph_.token()) mcp::remember_secret(*graph_.token());
 }
 
-GraphResult HttpMetaSocial::request(HttpMethod method, const std::string& path, const Params& params) {
-  auto endpoint = graph_.endpoint();
-  if (!endpoint) return std::unexpected(endpoint.error());
-  // postdeck adds the user token only when the caller gave none (a Page token).
-  Params query = params;
-  if (find_access_token(query) == nullptr) query.emplace_back(kAccessToken, endpoint->token);
-
-  platform::HttpRequest http_request;
-  http_request.method = method == HttpMethod::Post ? "POST" : "GET";
-  http_request.url = endpoint->root + path + "?" + platform::form_urlencode_pairs(query);
-  return graph_.send(http_request);
+GraphResult HttpMetaSocial::request(Method method, const GraphPath& path, const Params& params) {
+  // The user token goes only where the caller gave none (a Page token).
+  return graph_.request(method, path, params);
 }
 
-GraphResult HttpMetaSocial::post_file(const std::string& path, const UploadFile& file, const Params& fields) {
+GraphResult HttpMetaSocial::post_file(const GraphPath& path, const UploadFile& file, const Params& fields) {
   auto endpoint = graph_.endpoint();
   if (!endpoint) return std::unexpected(endpoint.error());
   if (auto invalid = media_type_error(file.content_type)) {
@@ -60,8 +52,8 @@ GraphResult HttpMetaSocial::post_file(const std::string& path, const UploadFile&
   const std::string token_used = given_token != nullptr ? *given_token : endpoint->token;
 
   platform::HttpRequest http_request;
-  http_request.method = "POST";
-  http_request.url = endpoint->root + path;
+  http_request.method = platform::graph::method_name(Method::post);
+  http_request.url = endpoint->root + path.text();
   http_request.parts.push_back({"source", file.bytes, true, file.file_name, file.content_type});
   http_request.parts.push_back({kAccessToken, token_used, false, "", ""});
   for (const auto& [name, value] : fields) {
@@ -69,7 +61,5 @@ GraphResult HttpMetaSocial::post_file(const std::string& path, const UploadFile&
   }
   return graph_.send(http_request);
 }
-
-GraphResult extract_data(std::string_view body, std::uint16_t status) { return kAnswers.decode(body, status); }
 
 }  // namespace postdeck

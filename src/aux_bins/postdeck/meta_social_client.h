@@ -9,8 +9,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "platform/form_urlencoded.h"
 #include "platform/graph_api.h"
+#include "platform/path_segment.h"
 
 namespace postdeck {
 
@@ -20,13 +20,12 @@ using GraphAnswer = platform::graph::Answer;
 // A Graph answer or a one-line Spanish error text.
 using GraphResult = std::expected<GraphAnswer, std::string>;
 
-// Ordered name–value pairs; sent in this order.
-using Params = platform::QueryPairs;
+using platform::GraphPath;
+using platform::graph::Method;
+using platform::graph::Params;
 
 inline constexpr const char* kNotConnected =
     "Meta Social no está conectado (falta el token de acceso). Conectá Meta Social desde Halvora primero.";
-
-enum class HttpMethod { Get, Post };
 
 // A local image sent as the "source" part of a multipart upload.
 struct UploadFile {
@@ -40,25 +39,20 @@ class MetaSocialApi {
   virtual ~MetaSocialApi() = default;
   // Parameters travel in the query string, also for POST (whose body is empty).
   // The user token is appended unless the caller passes its own "access_token".
-  virtual GraphResult request(HttpMethod method, const std::string& path, const Params& params) = 0;
+  virtual GraphResult request(Method method, const GraphPath& path, const Params& params) = 0;
   // Multipart POST: "source" (the file), "access_token", then the other fields in order.
-  virtual GraphResult post_file(const std::string& path, const UploadFile& file, const Params& fields) = 0;
+  virtual GraphResult post_file(const GraphPath& path, const UploadFile& file, const Params& fields) = 0;
 };
 
 class HttpMetaSocial final : public MetaSocialApi {
  public:
   explicit HttpMetaSocial(std::optional<std::string> user_token);
 
-  GraphResult request(HttpMethod method, const std::string& path, const Params& params) override;
-  GraphResult post_file(const std::string& path, const UploadFile& file, const Params& fields) override;
+  GraphResult request(Method method, const GraphPath& path, const Params& params) override;
+  GraphResult post_file(const GraphPath& path, const UploadFile& file, const Params& fields) override;
 
  private:
   platform::graph::Client graph_;
 };
-
-// Turns a Graph answer into its JSON value or a one-line Spanish error.
-// A Graph error object wins over the status (Meta sometimes sends it with 200);
-// an empty 2xx body is JSON null; other JSON on a status outside 2xx is an error.
-GraphResult extract_data(std::string_view body, std::uint16_t status);
 
 }  // namespace postdeck

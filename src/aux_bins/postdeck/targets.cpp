@@ -1,5 +1,6 @@
 #include "targets.h"
 
+#include "base/text_or.h"
 #include "graph_records.h"
 #include "platform/path_segment.h"
 
@@ -7,22 +8,22 @@ namespace postdeck {
 
 const char* platform_word(Platform platform) { return platform == Platform::Instagram ? "instagram" : "facebook"; }
 
-std::optional<std::string> object_path(std::string_view id, std::string_view edge) {
+std::optional<GraphPath> object_path(std::string_view id) {
   auto segment = platform::PathSegment::encode(id);
   if (!segment) return std::nullopt;
-  return "/" + segment->text() + std::string(edge);
+  return GraphPath(*segment);
 }
 
-std::expected<std::string, std::string> target_path(const Target& target, std::string_view edge) {
-  auto path = object_path(target.id, edge);
-  if (!path) return std::unexpected(std::string("Meta devolvió un id de destino inválido"));
-  return std::move(*path);
+std::expected<GraphPath, std::string> target_path(const Target& target, GraphPath::Fixed edge) {
+  auto segment = platform::PathSegment::encode(target.id);
+  if (!segment) return std::unexpected(std::string("Meta devolvió un id de destino inválido"));
+  return GraphPath(*segment, edge);
 }
 
 std::string target_title(const Target& target) { return target.label + " (" + platform_word(target.platform) + ")"; }
 
 std::expected<std::vector<Target>, std::string> list_targets(MetaSocialApi& graph) {
-  auto answer = graph.request(HttpMethod::Get, "/me/accounts",
+  auto answer = graph.request(Method::get, GraphPath("me/accounts"),
                               {{"fields", "id,name,access_token,instagram_business_account{id,username}"}});
   if (!answer) return std::unexpected(answer.error());
   remember_page_tokens(*answer);

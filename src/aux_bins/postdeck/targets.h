@@ -26,13 +26,13 @@ struct Target {
 // Built fresh on every call from one /me/accounts answer (no paging).
 std::expected<std::vector<Target>, std::string> list_targets(MetaSocialApi& graph);
 
-// Graph paths for ids that Meta gave us: "/{id}{edge}" with the id as one
-// path segment (platform::PathSegment), so a hostile id can neither reach
-// another endpoint nor alter the query that carries the Page token. Nothing
-// for "." and "..".
-std::optional<std::string> object_path(std::string_view id, std::string_view edge);
-// The same for a target, or "Meta devolvió un id de destino inválido".
-std::expected<std::string, std::string> target_path(const Target& target, std::string_view edge);
+// Graph paths for ids that Meta gave us: "/{id}" and "/{id}/{edge}" with the
+// id as one path segment (platform::PathSegment), so a hostile id can neither
+// reach another endpoint nor alter the query that carries the Page token.
+// Nothing for "." and "..".
+std::optional<GraphPath> object_path(std::string_view id);
+// "/{id}/{edge}" of a target, or "Meta devolvió un id de destino inválido".
+std::expected<GraphPath, std::string> target_path(const Target& target, GraphPath::Fixed edge);
 
 // "{label} ({platform})"
 std::string target_title(const Target& target);

@@ -5,9 +5,7 @@
 
 namespace postdeck {
 
-std::expected<std::string, std::string> approval_id_inputs(const nlohmann::json& arguments) {
-  return mcp::required_str(arguments, "approval_id");
-}
+base::TextOr approval_id_inputs(const nlohmann::json& arguments) { return mcp::required_str(arguments, "approval_id"); }
 
 mcp::ToolResult meta_social_cancel_post(Publishing& publishing, const std::string& approval_id) {
   if (!publishing.store.discard(approval_id))

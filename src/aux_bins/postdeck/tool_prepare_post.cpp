@@ -18,6 +18,29 @@ std::vector<Target> selected_targets(std::vector<Target> targets, const std::vec
   return kept;
 }
 
+bool has_platform(const PendingPost& post, Platform platform) {
+  return std::any_of(post.targets.begin(), post.targets.end(),
+                     [platform](const Target& target) { return target.platform == platform; });
+}
+
+// The "Imagen" lines: what each target of this post receives. A local file is
+// named by the path that is opened. Facebook uploads the local file when there
+// is one and Instagram can only take the URL, so with both each platform of
+// the post gets its own line.
+std::string image_lines(const PendingPost& post) {
+  if (!post.image_path) return "Imagen: " + post.image_url + "\n";
+  const std::string local_file = "archivo local " + post.image_file;
+  if (post.image_url.empty()) return "Imagen: " + local_file + "\n";
+  std::string lines;
+  if (has_platform(post, Platform::Facebook)) {
+    lines += std::string("Imagen (") + platform_word(Platform::Facebook) + "): " + local_file + "\n";
+  }
+  if (has_platform(post, Platform::Instagram)) {
+    lines += std::string("Imagen (") + platform_word(Platform::Instagram) + "): " + post.image_url + "\n";
+  }
+  return lines;
+}
+
 std::string preview(const PendingPost& post, const std::string& approval_id) {
   std::string destinations;
   for (const Target& target : post.targets) {
@@ -30,11 +53,7 @@ std::string preview(const PendingPost& post, const std::string& approval_id) {
          destinations +
          "\n"
          "Texto:\n" +
-         post.caption +
-         "\n"
-         "Imagen: " +
-         (post.image_url.empty() ? std::string("archivo local") : post.image_url) +
-         "\n"
+         post.caption + "\n" + image_lines(post) +
          "\n"
          "Nada se publicó todavía. Mostrale este preview al usuario y, solo si lo aprueba explícitamente, llamá "
          "meta_social_publish con approval_id=\"" +
@@ -54,10 +73,12 @@ std::expected<PreparePostInputs, std::string> prepare_post_inputs(const nlohmann
   if (const std::string* image_path = mcp::string_argument(arguments, "image_path")) {
     std::string path = trimmed(*image_path);
     if (!path.empty()) {
-      // Symbolic links are followed: a link to an image is as good as the image.
+      // Symbolic links are followed: a link to an image is as good as the image,
+      // and the preview names the file it leads to.
       auto image = check_local_image(path);
       if (!image) return std::unexpected(image.error());
-      post.image_path = std::move(image->path);
+      post.image_path = std::move(path);
+      post.image_file = std::move(image->path);
       post.image_identity = image->identity;
     }
   }

@@ -6,10 +6,10 @@
 #include "targets.h"
 #include "tools.h"
 
+#include "base/text_or.h"
+
 namespace postdeck {
 namespace {
-
-using PublishOutcome = std::expected<std::string, std::string>;  // permalink, or why not published
 
 GraphResult publish_to_instagram(MetaSocialApi& graph, const PendingPost& post, const Target& target) {
   if (post.image_url.empty()) {
@@ -17,25 +17,26 @@ GraphResult publish_to_instagram(MetaSocialApi& graph, const PendingPost& post, 
         "Instagram necesita una dirección pública de la imagen; el archivo local solo se puede publicar en Facebook "
         "por ahora"));
   }
-  auto media_path = target_path(target, "/media");
+  auto media_path = target_path(target, "media");
   if (!media_path) return std::unexpected(media_path.error());
   auto container = graph.request(
-      HttpMethod::Post, *media_path,
+      Method::post, *media_path,
       {{"image_url", post.image_url}, {"caption", post.caption}, {"access_token", target.page_access_token}});
   if (!container) return container;
   auto container_id = created_object_id(*container);
   if (!container_id) return std::unexpected(std::string("Meta no devolvió el id del contenedor de Instagram"));
-  auto publish_path = target_path(target, "/media_publish");
+  auto publish_path = target_path(target, "media_publish");
   if (!publish_path) return std::unexpected(publish_path.error());
-  return graph.request(HttpMethod::Post, *publish_path,
+  return graph.request(Method::post, *publish_path,
                        {{"creation_id", std::move(*container_id)}, {"access_token", target.page_access_token}});
 }
 
+// The file opened is the one the preview named; the upload keeps the name it was given by.
 GraphResult upload_to_facebook(MetaSocialApi& graph, const PendingPost& post, const Target& target,
                                const std::string& image_path) {
-  auto bytes = read_local_image(LocalImage{image_path, post.image_identity});
+  auto bytes = read_local_image(LocalImage{post.image_file, post.image_identity});
   if (!bytes) return std::unexpected(bytes.error());
-  auto photos_path = target_path(target, "/photos");
+  auto photos_path = target_path(target, "photos");
   if (!photos_path) return std::unexpected(photos_path.error());
   UploadFile file{upload_file_name(image_path), image_content_type(image_path), std::move(*bytes)};
   return graph.post_file(*photos_path, file, {{"caption", post.caption}, {"access_token", target.page_access_token}});
@@ -43,21 +44,21 @@ GraphResult upload_to_facebook(MetaSocialApi& graph, const PendingPost& post, co
 
 GraphResult publish_to_facebook(MetaSocialApi& graph, const PendingPost& post, const Target& target) {
   if (post.image_path) return upload_to_facebook(graph, post, target, *post.image_path);
-  auto photos_path = target_path(target, "/photos");
+  auto photos_path = target_path(target, "photos");
   if (!photos_path) return std::unexpected(photos_path.error());
   return graph.request(
-      HttpMethod::Post, *photos_path,
+      Method::post, *photos_path,
       {{"url", post.image_url}, {"caption", post.caption}, {"access_token", target.page_access_token}});
 }
 
 // A failed or empty lookup falls back to a link built from the id.
 std::string permalink_of(MetaSocialApi& graph, const Target& target, const std::string& published_id) {
   const bool instagram = target.platform == Platform::Instagram;
-  auto path = object_path(published_id, "");  // an unusable id only costs the lookup
+  auto path = object_path(published_id);  // an unusable id only costs the lookup
   GraphResult answer = std::unexpected(std::string());
   if (path) {
     answer = graph.request(
-        HttpMethod::Get, *path,
+        Method::get, *path,
         {{"fields", instagram ? "permalink" : "permalink_url"}, {"access_token", target.page_access_token}});
   }
   if (answer) {
@@ -74,7 +75,7 @@ std::string permalink_of(MetaSocialApi& graph, const Target& target, const std::
          published_id;
 }
 
-PublishOutcome publish_to(MetaSocialApi& graph, const PendingPost& post, const Target& target) {
+base::TextOr publish_to(MetaSocialApi& graph, const PendingPost& post, const Target& target) {
   auto answer = target.platform == Platform::Instagram ? publish_to_instagram(graph, post, target)
                                                        : publish_to_facebook(graph, post, target);
   if (!answer) return std::unexpected(answer.error());

@@ -50,12 +50,12 @@ std::vector<Target> selected_for_reading(std::vector<Target> targets,
 std::expected<void, std::string> read_target_posts(MetaSocialApi& graph, const Target& target, int limit,
                                                    std::vector<RecentPost>& posts) {
   const bool facebook = target.platform == Platform::Facebook;
-  auto path = target_path(target, facebook ? "/posts" : "/media");
+  auto path = target_path(target, facebook ? GraphPath::Fixed("posts") : GraphPath::Fixed("media"));
   if (!path) return std::unexpected(path.error());
   const char* fields = facebook ? "id,message,created_time,permalink_url,full_picture,status_type"
                                 : "id,caption,timestamp,permalink,media_type,media_url";
   auto answer =
-      graph.request(HttpMethod::Get, *path,
+      graph.request(Method::get, *path,
                     {{"fields", fields}, {"limit", std::to_string(limit)}, {"access_token", target.page_access_token}});
   if (!answer) return std::unexpected(answer.error());
   if (facebook) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "approval_store.h"
+#include "base/text_or.h"
 #include "mcp/server.h"
 #include "mcp/tool_row.h"
 #include "meta_social_client.h"
@@ -46,7 +47,7 @@ std::expected<PreparePostInputs, std::string> prepare_post_inputs(const nlohmann
 mcp::ToolResult meta_social_prepare_post(Publishing& publishing, const PreparePostInputs& inputs);
 
 // "approval_id" by required_str: the inputs of publish and cancel.
-std::expected<std::string, std::string> approval_id_inputs(const nlohmann::json& arguments);
+base::TextOr approval_id_inputs(const nlohmann::json& arguments);
 mcp::ToolResult meta_social_publish(Publishing& publishing, const mcp::Confirmable<std::string>& call);
 mcp::ToolResult meta_social_cancel_post(Publishing& publishing, const std::string& approval_id);
 

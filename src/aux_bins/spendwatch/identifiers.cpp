@@ -1,6 +1,7 @@
 #include "aux_bins/spendwatch/identifiers.h"
 
 #include "aux_bins/spendwatch/graph_values.h"
+#include "base/text_or.h"
 #include "base/utf8.h"
 
 namespace spendwatch {
@@ -11,7 +12,7 @@ std::string normalize_ad_account_id(std::string_view text) {
   return "act_" + std::string(trimmed);
 }
 
-std::expected<std::string, std::string> response_id(const nlohmann::json& answer, std::string_view what) {
+base::TextOr response_id(const nlohmann::json& answer, std::string_view what) {
   auto id = text_member(answer, "id");
   if (id && is_identifier(*id)) return *id;
   return std::unexpected("Meta no devolvió un id válido para " + std::string(what));

@@ -2,11 +2,11 @@
 
 #include "aux_bins/spendwatch/graph_values.h"
 #include "base/ascii.h"
+#include "base/text_or.h"
 #include "base/utf8.h"
 #include "mcp/secrets.h"
-#include "platform/form_urlencoded.h"
 #include "platform/graph_api.h"
-#include "platform/http_client.h"
+#include "platform/path_segment.h"
 
 namespace spendwatch {
 namespace {
@@ -32,39 +32,55 @@ HttpMetaAds::HttpMetaAds(std::optional<std::string> token) : graph_(std::move(to
   if (graph_.token()) mcp::remember_secret(*graph_.token());
 }
 
-GraphResult HttpMetaAds::request(std::string_view method, std::string_view path, const GraphParams& params) {
-  auto endpoint = graph_.endpoint();
-  if (!endpoint) return std::unexpected(endpoint.error());
-
-  // spendwatch always sends the user token, as the last query pair.
-  platform::QueryPairs pairs(params.begin(), params.end());
-  pairs.emplace_back("access_token", endpoint->token);
-
-  platform::HttpRequest http_request;
-  http_request.method = std::string(method);
-  http_request.url = endpoint->root + std::string(path) + "?" + platform::form_urlencode_pairs(pairs);
-  return graph_.send(http_request);
+GraphResult HttpMetaAds::request(Method method, const GraphPath& path, const Params& params) {
+  return graph_.request(method, path, params);
 }
 
-GraphResult extract_data(std::string_view body, std::uint16_t status) { return kAnswers.decode(body, status); }
-
-GraphResult fetch_campaign_snapshot(MetaAdsApi& meta, const std::string& campaign_id) {
-  return meta.request("GET", "/" + campaign_id,
-                      {{"fields", "id,name,status,effective_status,daily_budget,account_id"}});
+std::expected<GraphPath, std::string> id_path(std::string_view id) {
+  auto segment = platform::PathSegment::encode(id);
+  if (!segment) return std::unexpected("id inválido para Meta: " + std::string(id));
+  return GraphPath(*segment);
 }
 
-GraphResult fetch_insights_period(MetaAdsApi& meta, const std::string& campaign_id, const std::string& since,
-                                  const std::string& until, bool daily) {
-  GraphParams params = {
-      {"fields", "date_start,date_stop,spend,impressions,clicks,actions,action_values,conversion_values,purchase_roas"},
-      {"time_range", time_range_value({since, until})},
-  };
-  if (daily) params.emplace_back("time_increment", "1");
-  return meta.request("GET", "/" + campaign_id + "/insights", params);
+std::expected<GraphPath, std::string> id_path(std::string_view id, GraphPath::Fixed edge) {
+  auto node = id_path(id);
+  if (!node) return node;
+  return GraphPath(*platform::PathSegment::encode(id), edge);
 }
 
-std::expected<std::string, std::string> account_currency(MetaAdsApi& meta, const std::string& account_id) {
-  auto answer = meta.request("GET", "/" + account_id, {{"fields", "currency"}});
+GraphResult read_object(MetaAdsApi& meta, std::string_view id, const char* fields) {
+  auto path = id_path(id);
+  if (!path) return std::unexpected(path.error());
+  return meta.request(Method::get, *path, {{"fields", fields}});
+}
+
+GraphResult post_to(MetaAdsApi& meta, std::string_view id, const Params& params) {
+  auto path = id_path(id);
+  if (!path) return std::unexpected(path.error());
+  return meta.request(Method::post, *path, params);
+}
+
+GraphResult post_to(MetaAdsApi& meta, std::string_view id, GraphPath::Fixed edge, const Params& params) {
+  auto path = id_path(id, edge);
+  if (!path) return std::unexpected(path.error());
+  return meta.request(Method::post, *path, params);
+}
+
+GraphResult fetch_campaign_snapshot(MetaAdsApi& meta, std::string_view campaign_id) {
+  return read_object(meta, campaign_id, campaign_fields::kSnapshot);
+}
+
+GraphResult fetch_insights(MetaAdsApi& meta, std::string_view campaign_id, const char* fields, const DateRange& range,
+                           const Params& more) {
+  auto path = id_path(campaign_id, "insights");
+  if (!path) return std::unexpected(path.error());
+  Params params = {{"fields", fields}, {"time_range", time_range_value(range)}};
+  params.insert(params.end(), more.begin(), more.end());
+  return meta.request(Method::get, *path, params);
+}
+
+base::TextOr account_currency(MetaAdsApi& meta, const std::string& account_id) {
+  auto answer = read_object(meta, account_id, "currency");
   if (!answer) return std::unexpected(answer.error());
   const std::string invalid = "Meta no devolvió una moneda ISO válida para la cuenta";
   auto currency = text_member(*answer, "currency");

@@ -8,6 +8,7 @@
 #include "aux_bins/spendwatch/guarded/guarded_tool.h"
 #include "aux_bins/spendwatch/guarded/paused_objects.h"
 #include "aux_bins/spendwatch/input/arguments.h"
+#include "base/text_or.h"
 
 namespace spendwatch {
 
@@ -42,22 +43,20 @@ std::string format_boost_preview(const BoostInputs& in) {
 }
 
 // The "id" text of a create answer, else `missing`.
-std::expected<std::string, std::string> answer_id(const GraphResult& answer, const char* missing) {
+base::TextOr answer_id(const GraphResult& answer, const char* missing) {
   if (!answer) return std::unexpected(answer.error());
   auto id = text_member(*answer, "id");
   if (!id) return std::unexpected(missing);
   return *id;
 }
 
-std::expected<std::string, std::string> create_ad_creative(MetaAdsApi& meta, const BoostInputs& in) {
+base::TextOr create_ad_creative(MetaAdsApi& meta, const BoostInputs& in) {
   const std::string object_story_id = in.page_id + "_" + in.post_id;
-  auto answer = meta.request("POST", "/" + in.account_id + "/adcreatives",
-                             {{"name", in.name}, {"object_story_id", object_story_id}});
+  auto answer = post_to(meta, in.account_id, "adcreatives", {{"name", in.name}, {"object_story_id", object_story_id}});
   return answer_id(answer, "Meta no devolvió el id del creative");
 }
 
-std::expected<std::string, std::string> create_boost_ad_set(MetaAdsApi& meta, const BoostInputs& in,
-                                                            const std::string& campaign_id) {
+base::TextOr create_boost_ad_set(MetaAdsApi& meta, const BoostInputs& in, const std::string& campaign_id) {
   AdSetFields fields{in.name, campaign_id, in.daily_budget, "POST_ENGAGEMENT", in.countries, in.page_id};
   return answer_id(post_paused_ad_set(meta, in.account_id, fields), "Meta no devolvió el id del ad set");
 }
@@ -77,7 +76,7 @@ std::expected<CreatedAd, std::string> create_paused_ad(MetaAdsApi& meta, const B
 
 // Ids are used as Meta sends them: they only travel as encoded query values
 // and inside JSON, never in a path.
-WriteOutcome create_boost(MetaAdsApi& meta, const BoostInputs& in) {
+base::TextOr create_boost(MetaAdsApi& meta, const BoostInputs& in) {
   auto campaign_id = create_paused_campaign(meta, in.account_id, in.name, "OUTCOME_ENGAGEMENT", {}, std::nullopt);
   if (!campaign_id) return std::unexpected(campaign_id.error());
   auto creative_id = create_ad_creative(meta, in);

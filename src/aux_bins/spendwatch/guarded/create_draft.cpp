@@ -7,6 +7,7 @@
 #include "aux_bins/spendwatch/guarded/paused_objects.h"
 #include "aux_bins/spendwatch/identifiers.h"
 #include "aux_bins/spendwatch/input/arguments.h"
+#include "base/text_or.h"
 
 namespace spendwatch {
 namespace {
@@ -22,7 +23,7 @@ std::string format_draft_preview(const DraftInputs& draft) {
                        "meta_ads_create_draft");
 }
 
-WriteOutcome create_draft(MetaAdsApi& meta, const DraftInputs& draft) {
+base::TextOr create_draft(MetaAdsApi& meta, const DraftInputs& draft) {
   auto campaign_id = create_paused_campaign(meta, draft.account_id, draft.campaign_name, draft.objective,
                                             draft.special_ad_categories, draft.daily_budget);
   if (!campaign_id) return std::unexpected(campaign_id.error());
@@ -31,8 +32,7 @@ WriteOutcome create_draft(MetaAdsApi& meta, const DraftInputs& draft) {
   // The id goes into the read-back path: one that is not a plain identifier
   // could point the read at another endpoint, so it is not read back.
   if (!is_identifier(*campaign_id)) return std::unexpected(unverified + "Meta devolvió un id de campaña inválido");
-  auto campaign =
-      meta.request("GET", "/" + *campaign_id, {{"fields", "id,name,status,effective_status,objective,daily_budget"}});
+  auto campaign = read_object(meta, *campaign_id, campaign_fields::kDraft);
   if (!campaign) return std::unexpected(unverified + campaign.error());
 
   const std::string status = text_member(*campaign, "status").value_or("?");

@@ -10,6 +10,7 @@
 #include "aux_bins/spendwatch/identifiers.h"
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/input/text_checks.h"
+#include "base/text_or.h"
 
 namespace spendwatch {
 
@@ -81,7 +82,7 @@ class StructureChain {
  public:
   StructureChain(MetaAdsApi& meta, const StructureDraftInputs& in) : meta_(meta), in_(in) {}
 
-  WriteOutcome run() {
+  base::TextOr run() {
     auto campaign_id = create_paused_campaign(meta_, in_.account_id, in_.campaign_name, in_.objective,
                                               in_.special_ad_categories, std::nullopt);
     if (!campaign_id) return fail(campaign_id.error());
@@ -93,12 +94,11 @@ class StructureChain {
     auto ad_set_id = created_id(post_paused_ad_set(meta_, in_.account_id, ad_set), "ad set");
     if (!ad_set_id) return fail(ad_set_id.error());
 
-    const GraphParams creative_params = {
+    const Params creative_params = {
         {"name", in_.creative_name},
         {"object_story_spec", link_story_value(link_story(in_))},
     };
-    auto creative_id =
-        created_id(meta_.request("POST", "/" + in_.account_id + "/adcreatives", creative_params), "creative");
+    auto creative_id = created_id(post_to(meta_, in_.account_id, "adcreatives", creative_params), "creative");
     if (!creative_id) return fail(creative_id.error());
 
     auto ad_id = created_id(post_paused_ad(meta_, in_.account_id, in_.ad_name, *ad_set_id, *creative_id), "ad");
@@ -127,7 +127,7 @@ class StructureChain {
   }
 
   // The id of a create answer, recorded as created under `label`.
-  std::expected<std::string, std::string> created_id(const GraphResult& answer, const std::string& label) {
+  base::TextOr created_id(const GraphResult& answer, const std::string& label) {
     if (!answer) return std::unexpected(answer.error());
     auto id = response_id(*answer, label);
     if (id) created_.emplace_back(label, *id);
@@ -135,7 +135,7 @@ class StructureChain {
   }
 
   Check verify_paused(const std::string& label, const std::string& id) {
-    auto object = meta_.request("GET", "/" + id, {{"fields", "id,name,status,effective_status"}});
+    auto object = read_object(meta_, id, "id,name,status,effective_status");
     if (!object) return std::unexpected(object.error());
     const std::string status = text_member(*object, "status").value_or("n/d");
     const std::string effective = text_member(*object, "effective_status").value_or("n/d");

@@ -1,5 +1,6 @@
 #include "aux_bins/spendwatch/guarded/guarded_tool.h"
 
+#include "base/text_or.h"
 #include "mcp/tool_result.h"
 
 namespace spendwatch {
@@ -13,7 +14,7 @@ std::string resend_instruction(std::string_view applying_tool) {
 
 }  // namespace
 
-mcp::ToolResult tool_answer(const std::expected<std::string, std::string>& text) {
+mcp::ToolResult tool_answer(const base::TextOr& text) {
   return text ? mcp::text_result(*text) : mcp::text_error(text.error());
 }
 

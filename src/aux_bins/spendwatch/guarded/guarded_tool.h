@@ -24,6 +24,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "aux_bins/spendwatch/input/arguments.h"
+#include "base/text_or.h"
 #include "mcp/tool_result.h"
 #include "mcp/tool_row.h"
 
@@ -31,16 +32,13 @@ namespace spendwatch {
 
 class MetaAdsApi;
 
-// The final text of a confirmed write, or the error text that ended it.
-using WriteOutcome = std::expected<std::string, std::string>;
-
 template <typename Inputs>
 using PreviewText = std::function<std::string(const Inputs&)>;
 template <typename Inputs>
-using ApplyWrite = std::function<WriteOutcome(MetaAdsApi&, const Inputs&)>;
+using ApplyWrite = std::function<base::TextOr(MetaAdsApi&, const Inputs&)>;
 
 // A text as text_result, an error text as text_error.
-mcp::ToolResult tool_answer(const std::expected<std::string, std::string>& text);
+mcp::ToolResult tool_answer(const base::TextOr& text);
 
 // Steps 2 and 3 above for an applying tool, whose row reads its inputs with
 // mcp::with_confirm (step 1). A preview-only tool's handler answers

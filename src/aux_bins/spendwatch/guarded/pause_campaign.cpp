@@ -7,6 +7,7 @@
 #include "aux_bins/spendwatch/guarded/guarded_tool.h"
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/meta_ads_client.h"
+#include "base/text_or.h"
 
 namespace spendwatch {
 namespace {
@@ -26,13 +27,13 @@ std::string format_status_preview(const StatusChange& change, const std::string&
                         std::string(change.tool) + " otra vez con confirm=true.");
 }
 
-WriteOutcome set_campaign_status(MetaAdsApi& meta, const std::string& campaign_id, std::string_view target) {
-  auto answer = meta.request("POST", "/" + campaign_id, {{"status", std::string(target)}});
+base::TextOr set_campaign_status(MetaAdsApi& meta, const std::string& campaign_id, std::string_view target) {
+  auto answer = post_to(meta, campaign_id, {{"status", std::string(target)}});
   if (!answer) return std::unexpected(answer.error());
   if (!member_is_true(*answer, "success")) {
     return std::unexpected("Meta no confirmó el cambio de estado de la campaña.");
   }
-  auto campaign = meta.request("GET", "/" + campaign_id, {{"fields", "id,name,status,effective_status,objective"}});
+  auto campaign = read_object(meta, campaign_id, campaign_fields::kStatus);
   if (!campaign) return std::unexpected("la mutación pasó, pero no pude releer la campaña: " + campaign.error());
   // What Meta now reports is shown as it is, without comparing it to the target.
   return join_lines({
@@ -53,7 +54,7 @@ mcp::ToolResult status_tool(MetaAdsApi& meta, const mcp::Confirmable<std::string
 
 }  // namespace
 
-TextResult status_change_inputs(const nlohmann::json& arguments) {
+base::TextOr status_change_inputs(const nlohmann::json& arguments) {
   return required_identifier(arguments, "campaign_id");
 }
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "base/text_or.h"
 #include "mcp/tool_result.h"
 #include "mcp/tool_row.h"
 
@@ -15,7 +16,7 @@ namespace spendwatch {
 class MetaAdsApi;
 
 // "campaign_id" by required_identifier: the inputs of both tools.
-std::expected<std::string, std::string> status_change_inputs(const nlohmann::json& arguments);
+base::TextOr status_change_inputs(const nlohmann::json& arguments);
 
 mcp::ToolResult meta_ads_pause_campaign(MetaAdsApi& meta, const mcp::Confirmable<std::string>& call);
 mcp::ToolResult meta_ads_resume_campaign(MetaAdsApi& meta, const mcp::Confirmable<std::string>& call);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "aux_bins/spendwatch/meta_ads_client.h"
+#include "base/text_or.h"
 
 namespace spendwatch {
 
@@ -14,10 +15,9 @@ namespace spendwatch {
 // categories as a compact JSON array and, only when given, daily_budget.
 // Returns Meta's "id" text unchanged (its characters are not checked here),
 // else "Meta no devolvió el id de la campaña creada".
-std::expected<std::string, std::string> create_paused_campaign(MetaAdsApi& meta, const std::string& account_id,
-                                                               const std::string& name, const std::string& objective,
-                                                               const std::vector<std::string>& categories,
-                                                               const std::optional<std::string>& daily_budget);
+base::TextOr create_paused_campaign(MetaAdsApi& meta, const std::string& account_id, const std::string& name,
+                                    const std::string& objective, const std::vector<std::string>& categories,
+                                    const std::optional<std::string>& daily_budget);
 
 // The paused ad set of a structure draft or a boosted post.
 struct AdSetFields {

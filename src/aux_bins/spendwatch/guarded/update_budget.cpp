@@ -10,6 +10,7 @@
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/input/money.h"
 #include "aux_bins/spendwatch/meta_ads_client.h"
+#include "base/text_or.h"
 
 namespace spendwatch {
 
@@ -27,8 +28,6 @@ std::expected<BudgetUpdate, std::string> budget_update_inputs(const nlohmann::js
 
 namespace {
 
-constexpr const char* kCampaignBudgetFields = "id,name,status,effective_status,daily_budget";
-
 std::string format_budget_preview(const BudgetUpdate& update) {
   return field_preview("actualizar presupuesto diario de campaña",
                        {{"Campaña", update.campaign_id},
@@ -39,10 +38,10 @@ std::string format_budget_preview(const BudgetUpdate& update) {
 }
 
 GraphResult read_campaign_budget(MetaAdsApi& meta, const std::string& campaign_id) {
-  return meta.request("GET", "/" + campaign_id, {{"fields", kCampaignBudgetFields}});
+  return read_object(meta, campaign_id, campaign_fields::kBudget);
 }
 
-WriteOutcome apply_budget_update(MetaAdsApi& meta, const BudgetUpdate& update) {
+base::TextOr apply_budget_update(MetaAdsApi& meta, const BudgetUpdate& update) {
   auto before = read_campaign_budget(meta, update.campaign_id);
   if (!before) return std::unexpected(before.error());
   auto current = normalized_budget_value(member_or_null(*before, "daily_budget"));
@@ -57,7 +56,7 @@ WriteOutcome apply_budget_update(MetaAdsApi& meta, const BudgetUpdate& update) {
   }
 
   // Only the daily budget is sent; nothing else of the campaign is touched.
-  auto written = meta.request("POST", "/" + update.campaign_id, {{"daily_budget", update.new_budget}});
+  auto written = post_to(meta, update.campaign_id, {{"daily_budget", update.new_budget}});
   if (!written) return std::unexpected(written.error());
 
   auto after = read_campaign_budget(meta, update.campaign_id);

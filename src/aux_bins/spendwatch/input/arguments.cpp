@@ -12,6 +12,7 @@
 #include "aux_bins/spendwatch/input/text_checks.h"
 #include "base/ascii.h"
 #include "base/json_read.h"
+#include "base/text_or.h"
 #include "base/utf8.h"
 
 namespace spendwatch {
@@ -55,20 +56,20 @@ std::optional<std::string> non_blank_text(const nlohmann::json& arguments, std::
   return std::string(trimmed);
 }
 
-TextResult required_identifier(const nlohmann::json& arguments, std::string_view key) {
+base::TextOr required_identifier(const nlohmann::json& arguments, std::string_view key) {
   auto text = required_str(arguments, key);
   if (!text) return text;
   if (!is_identifier(*text)) return std::unexpected(std::string(key) + " contiene caracteres no permitidos");
   return text;
 }
 
-TextResult validated_account_id(const nlohmann::json& arguments) {
+base::TextOr validated_account_id(const nlohmann::json& arguments) {
   auto id = required_identifier(arguments, "account_id");
   if (!id) return id;
   return normalize_ad_account_id(*id);
 }
 
-TextResult required_campaign_name(const nlohmann::json& arguments) {
+base::TextOr required_campaign_name(const nlohmann::json& arguments) {
   auto name = required_str(arguments, "campaign_name");
   if (!name) return name;
   if (scalar_count(*name) > 200) return std::unexpected("campaign_name no puede superar 200 caracteres");
@@ -89,15 +90,15 @@ OptionalTextResult limited_text(const nlohmann::json& arguments, std::string_vie
   return std::optional<std::string>(std::string(trimmed));
 }
 
-TextResult required_limited_text(const nlohmann::json& arguments, std::string_view key, std::size_t max) {
+base::TextOr required_limited_text(const nlohmann::json& arguments, std::string_view key, std::size_t max) {
   if (!has_argument(arguments, key)) return std::unexpected(mcp::missing_parameter(key));
   auto text = limited_text(arguments, key, max);
   if (!text) return std::unexpected(text.error());
   return **text;
 }
 
-TextResult named_structure_field(const nlohmann::json& arguments, std::string_view key,
-                                 const std::string& default_value) {
+base::TextOr named_structure_field(const nlohmann::json& arguments, std::string_view key,
+                                   const std::string& default_value) {
   auto text = limited_text(arguments, key, 200);
   if (!text) return std::unexpected(text.error());
   return text->value_or(default_value);
@@ -136,7 +137,7 @@ TextListResult special_ad_categories(const nlohmann::json& arguments) {
   return categories;
 }
 
-TextResult budget_argument(const nlohmann::json& arguments, std::string_view key) {
+base::TextOr budget_argument(const nlohmann::json& arguments, std::string_view key) {
   auto text = required_str(arguments, key);
   if (!text) return text;
   auto budget = parse_budget(*text);
@@ -170,7 +171,7 @@ std::expected<double, std::string> anomaly_threshold(const nlohmann::json& argum
   return threshold;
 }
 
-TextResult draft_objective(const nlohmann::json& arguments) {
+base::TextOr draft_objective(const nlohmann::json& arguments) {
   auto objective = non_blank_text(arguments, "objective").value_or("OUTCOME_TRAFFIC");
   if (!is_one_of(objective, kDraftObjectives)) {
     return std::unexpected("objective no soportado: " + objective + "; usá un objetivo OUTCOME_* conocido");
@@ -178,7 +179,7 @@ TextResult draft_objective(const nlohmann::json& arguments) {
   return objective;
 }
 
-TextResult structure_objective(const nlohmann::json& arguments) {
+base::TextOr structure_objective(const nlohmann::json& arguments) {
   auto objective = non_blank_text(arguments, "objective").value_or("OUTCOME_TRAFFIC");
   if (!is_one_of(objective, kStructureObjectives)) {
     return std::unexpected("objective debe ser OUTCOME_TRAFFIC, OUTCOME_ENGAGEMENT u OUTCOME_LEADS");
@@ -194,7 +195,7 @@ std::string optimization_goal_for(const std::string& objective) {
   return std::string(kOptimizationGoals[index]);
 }
 
-TextResult structure_optimization_goal(const nlohmann::json& arguments, const std::string& objective) {
+base::TextOr structure_optimization_goal(const nlohmann::json& arguments, const std::string& objective) {
   std::string expected = optimization_goal_for(objective);
   auto given = non_blank_text(arguments, "optimization_goal");
   if (!given || *given == expected) return expected;

@@ -13,11 +13,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "base/text_or.h"
 #include "mcp/arguments.h"
 
 namespace spendwatch {
 
-using TextResult = std::expected<std::string, std::string>;
 using OptionalTextResult = std::expected<std::optional<std::string>, std::string>;
 using TextListResult = std::expected<std::vector<std::string>, std::string>;
 // "Error or nothing", spelled one way throughout: nothing on success, else the error text.
@@ -37,20 +37,20 @@ std::optional<std::string> non_blank_text(const nlohmann::json& arguments, std::
 
 // required_str, and every character an identifier character, else
 // "{key} contiene caracteres no permitidos".
-TextResult required_identifier(const nlohmann::json& arguments, std::string_view key);
+base::TextOr required_identifier(const nlohmann::json& arguments, std::string_view key);
 // "account_id" by required_identifier, in "act_" form.
-TextResult validated_account_id(const nlohmann::json& arguments);
+base::TextOr validated_account_id(const nlohmann::json& arguments);
 // "campaign_name" by required_str, at most 200 characters.
-TextResult required_campaign_name(const nlohmann::json& arguments);
+base::TextOr required_campaign_name(const nlohmann::json& arguments);
 
 // Absent: nothing. Present: a non-blank string, at most `max` characters
 // (Unicode scalar values) after trimming, without control characters.
 OptionalTextResult limited_text(const nlohmann::json& arguments, std::string_view key, std::size_t max);
 // As limited_text, but an absent key is mcp::missing_parameter(key).
-TextResult required_limited_text(const nlohmann::json& arguments, std::string_view key, std::size_t max);
+base::TextOr required_limited_text(const nlohmann::json& arguments, std::string_view key, std::size_t max);
 // limited_text with max 200; the default when absent.
-TextResult named_structure_field(const nlohmann::json& arguments, std::string_view key,
-                                 const std::string& default_value);
+base::TextOr named_structure_field(const nlohmann::json& arguments, std::string_view key,
+                                   const std::string& default_value);
 
 // Country codes: an array of at least one two-letter code, upper-cased,
 // repeats dropped (first occurrence kept, order kept).
@@ -61,7 +61,7 @@ TextListResult special_ad_categories(const nlohmann::json& arguments);
 
 // required_str then parse_budget; every parse_budget error becomes
 // "{key} debe ser un entero positivo entre 1 y 10000000000".
-TextResult budget_argument(const nlohmann::json& arguments, std::string_view key);
+base::TextOr budget_argument(const nlohmann::json& arguments, std::string_view key);
 // "daily_budget_minor_units" when a non-blank string, by parse_budget (its
 // errors unchanged); any other value means no budget.
 OptionalTextResult optional_budget(const nlohmann::json& arguments);
@@ -80,13 +80,13 @@ inline constexpr std::int64_t kDefaultPacingDays = 7;
 std::expected<double, std::string> anomaly_threshold(const nlohmann::json& arguments);
 
 // "objective" of a simple draft: default OUTCOME_TRAFFIC, any of kDraftObjectives.
-TextResult draft_objective(const nlohmann::json& arguments);
+base::TextOr draft_objective(const nlohmann::json& arguments);
 // "objective" of a structure draft: one of kStructureObjectives, default OUTCOME_TRAFFIC.
-TextResult structure_objective(const nlohmann::json& arguments);
+base::TextOr structure_objective(const nlohmann::json& arguments);
 // The goal fixed by a structure objective (LINK_CLICKS, POST_ENGAGEMENT, LEAD_GENERATION).
 std::string optimization_goal_for(const std::string& objective);
 // "optimization_goal": absent or blank gives the objective's goal; it may only repeat it.
-TextResult structure_optimization_goal(const nlohmann::json& arguments, const std::string& objective);
+base::TextOr structure_optimization_goal(const nlohmann::json& arguments, const std::string& objective);
 // "call_to_action": absent or blank gives none; else one of kCallsToAction.
 OptionalTextResult structure_call_to_action(const nlohmann::json& arguments);
 

@@ -1,7 +1,9 @@
 #pragma once
-// Every closed list of values a tool accepts, written once: the catalogue
-// builds its "enum" schemas from these lists and the validators check against
-// the same lists, so the two cannot drift apart. Order is the listing order.
+// Every closed list of values a tool accepts, written once: the validators
+// check against these lists, and where a schema has an "enum" the catalogue
+// builds it from the same list, so the two cannot drift apart. Two lists
+// (draft objectives, special ad categories) have no "enum": their schemas
+// name the values in a description text. Order is the listing order.
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -18,22 +20,26 @@ constexpr bool is_one_of(std::string_view value, const Choices<N>& choices) {
 }
 
 // meta_ads_insights_advanced.
-inline constexpr Choices<3> kLevels = {"campaign", "adset", "ad"};
-inline constexpr Choices<6> kBreakdowns = {"age",      "gender", "country", "device_platform", "publisher_platform",
-                                           "placement"};
-inline constexpr Choices<2> kTimeIncrements = {"all", "1"};
+inline constexpr auto kLevels = std::to_array<std::string_view>({"campaign", "adset", "ad"});
+inline constexpr auto kBreakdowns =
+    std::to_array<std::string_view>({"age", "gender", "country", "device_platform", "publisher_platform", "placement"});
+inline constexpr auto kTimeIncrements = std::to_array<std::string_view>({"all", "1"});
 
 // Objectives of a simple draft (the schema leaves the field free text).
-inline constexpr Choices<6> kDraftObjectives = {"OUTCOME_TRAFFIC",   "OUTCOME_LEADS",      "OUTCOME_SALES",
-                                                "OUTCOME_AWARENESS", "OUTCOME_ENGAGEMENT", "OUTCOME_APP_PROMOTION"};
+inline constexpr auto kDraftObjectives =
+    std::to_array<std::string_view>({"OUTCOME_TRAFFIC", "OUTCOME_LEADS", "OUTCOME_SALES", "OUTCOME_AWARENESS",
+                                     "OUTCOME_ENGAGEMENT", "OUTCOME_APP_PROMOTION"});
 // Objectives of a structure draft, and the one optimization goal each allows
 // (same position in both lists).
-inline constexpr Choices<3> kStructureObjectives = {"OUTCOME_TRAFFIC", "OUTCOME_ENGAGEMENT", "OUTCOME_LEADS"};
-inline constexpr Choices<3> kOptimizationGoals = {"LINK_CLICKS", "POST_ENGAGEMENT", "LEAD_GENERATION"};
-inline constexpr Choices<8> kCallsToAction = {"LEARN_MORE", "SHOP_NOW",    "SIGN_UP",  "CONTACT_US",
-                                              "GET_OFFER",  "BOOK_TRAVEL", "DOWNLOAD", "WATCH_MORE"};
+inline constexpr auto kStructureObjectives =
+    std::to_array<std::string_view>({"OUTCOME_TRAFFIC", "OUTCOME_ENGAGEMENT", "OUTCOME_LEADS"});
+inline constexpr auto kOptimizationGoals =
+    std::to_array<std::string_view>({"LINK_CLICKS", "POST_ENGAGEMENT", "LEAD_GENERATION"});
+static_assert(kOptimizationGoals.size() == kStructureObjectives.size(), "one optimization goal per objective");
+inline constexpr auto kCallsToAction = std::to_array<std::string_view>(
+    {"LEARN_MORE", "SHOP_NOW", "SIGN_UP", "CONTACT_US", "GET_OFFER", "BOOK_TRAVEL", "DOWNLOAD", "WATCH_MORE"});
 
 // Special ad categories (the schema names them in its description only).
-inline constexpr Choices<3> kSpecialAdCategories = {"EMPLOYMENT", "HOUSING", "CREDIT"};
+inline constexpr auto kSpecialAdCategories = std::to_array<std::string_view>({"EMPLOYMENT", "HOUSING", "CREDIT"});
 
 }  // namespace spendwatch

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/ascii.h"
+#include "base/text_or.h"
 
 namespace spendwatch {
 namespace {
@@ -12,7 +13,7 @@ constexpr const char* kOutOfRange = "daily_budget_minor_units debe estar entre 1
 
 }  // namespace
 
-std::expected<std::string, std::string> parse_budget(std::string_view text) {
+base::TextOr parse_budget(std::string_view text) {
   if (text.empty() || text == "+" || text == "-") return std::unexpected(kNotPositive);
   if (text.front() == '+') text.remove_prefix(1);
   std::uint64_t value = 0;

@@ -6,6 +6,7 @@
 #include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/reports/common.h"
+#include "base/text_or.h"
 
 namespace spendwatch {
 namespace {
@@ -38,7 +39,7 @@ bool delivered_nothing(const nlohmann::json& row) {
   return (!impressions || *impressions <= 0) && (!spend || *spend <= 0);
 }
 
-Report anomalies(MetaAdsApi& meta, const DailyReportInputs& inputs) {
+base::TextOr anomalies(MetaAdsApi& meta, const DailyReportInputs& inputs) {
   const DailyReportInputs* in = &inputs;
   auto snapshot = fetch_campaign_snapshot(meta, in->period.campaign_id);
   if (!snapshot) return std::unexpected(snapshot.error());
@@ -61,7 +62,7 @@ std::expected<DailyReportInputs, std::string> daily_report_inputs(const nlohmann
 }
 
 GraphResult fetch_daily_insights(MetaAdsApi& meta, const CampaignPeriod& period) {
-  return fetch_insights_period(meta, period.campaign_id, period.range.since, period.range.until, true);
+  return fetch_insights(meta, period.campaign_id, kPeriodInsightFields, period.range, {{"time_increment", "1"}});
 }
 
 std::vector<std::string> anomaly_lines(double threshold_percent, const nlohmann::json& daily_answer,

@@ -4,6 +4,7 @@
 
 #include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
+#include "base/text_or.h"
 #include "mcp/tool_result.h"
 
 namespace spendwatch {
@@ -16,7 +17,7 @@ void add_finite(std::optional<double>& sum, std::optional<double> value) {
 
 }  // namespace
 
-mcp::ToolResult report_result(const Report& report) {
+mcp::ToolResult report_result(const base::TextOr& report) {
   return report ? mcp::text_result(*report) : mcp::text_error(report.error());
 }
 
@@ -24,7 +25,7 @@ std::string last_days_phrase(const CampaignPeriod& period) {
   return "últimos " + std::to_string(period.days) + " días (" + period.range.since + " a " + period.range.until + ")";
 }
 
-std::expected<std::string, std::string> campaign_id_argument(const nlohmann::json& arguments) {
+base::TextOr campaign_id_argument(const nlohmann::json& arguments) {
   return required_identifier(arguments, "campaign_id");
 }
 
@@ -47,21 +48,16 @@ DateRange previous_period(const CampaignPeriod& period) {
   return date_range_with_offset_from(period.today, period.days, period.days);
 }
 
-GraphResult campaign_insights(MetaAdsApi& meta, const CampaignPeriod& period, const char* fields) {
-  return meta.request("GET", "/" + period.campaign_id + "/insights",
-                      {{"fields", fields}, {"time_range", time_range_value(period.range)}});
-}
-
-mcp::ToolResult read_report(MetaAdsApi& meta, const std::string& path, const char* fields,
+mcp::ToolResult read_report(MetaAdsApi& meta, const GraphPath& path, const char* fields,
                             std::string (*format)(const nlohmann::json&)) {
-  auto answer = meta.request("GET", path, {{"fields", fields}});
+  auto answer = meta.request(Method::get, path, {{"fields", fields}});
   if (!answer) return report_result(std::unexpected(answer.error()));
   return report_result(format(*answer));
 }
 
 mcp::ToolResult one_call_report(MetaAdsApi& meta, const CampaignPeriod& period, const char* fields,
                                 std::string (*format)(const CampaignPeriod&, const nlohmann::json&)) {
-  auto answer = campaign_insights(meta, period, fields);
+  auto answer = fetch_insights(meta, period.campaign_id, fields, period.range);
   if (!answer) return report_result(std::unexpected(answer.error()));
   return report_result(format(period, *answer));
 }

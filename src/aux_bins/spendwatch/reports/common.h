@@ -10,15 +10,13 @@
 
 #include "aux_bins/spendwatch/input/dates.h"
 #include "aux_bins/spendwatch/meta_ads_client.h"
+#include "base/text_or.h"
 #include "mcp/tool_result.h"
 
 namespace spendwatch {
 
-// A report text, or the error text that ended the tool.
-using Report = std::expected<std::string, std::string>;
-
 // A report as a tool result: the text, or the error text as an error result.
-mcp::ToolResult report_result(const Report& report);
+mcp::ToolResult report_result(const base::TextOr& report);
 
 struct CampaignPeriod {
   std::string campaign_id;
@@ -31,7 +29,7 @@ struct CampaignPeriod {
 std::string last_days_phrase(const CampaignPeriod& period);
 
 // "campaign_id" by required_identifier.
-std::expected<std::string, std::string> campaign_id_argument(const nlohmann::json& arguments);
+base::TextOr campaign_id_argument(const nlohmann::json& arguments);
 
 // campaign_id_argument, "days" clamped (else `default_days`),
 // and the period ending today.
@@ -45,12 +43,9 @@ std::expected<CampaignPeriod, std::string> report_period(const nlohmann::json& a
 // same clock reading, so that the two never overlap or leave a gap.
 DateRange previous_period(const CampaignPeriod& period);
 
-// GET /{campaign}/insights with `fields` over the period.
-GraphResult campaign_insights(MetaAdsApi& meta, const CampaignPeriod& period, const char* fields);
-
 // A report of one Graph read: GET `path` with "fields" = `fields`, then
 // `format` of the answer.
-mcp::ToolResult read_report(MetaAdsApi& meta, const std::string& path, const char* fields,
+mcp::ToolResult read_report(MetaAdsApi& meta, const GraphPath& path, const char* fields,
                             std::string (*format)(const nlohmann::json&));
 
 // A report from one insights call: the call with `fields` over the period,

@@ -7,6 +7,7 @@
 #include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/reports/common.h"
+#include "base/text_or.h"
 
 namespace spendwatch {
 namespace {
@@ -21,13 +22,12 @@ std::string delta_cell(std::optional<double> current, std::optional<double> prev
   return comparison_delta(current.value_or(0), previous.value_or(0), current.has_value(), previous.has_value());
 }
 
-Report compare_periods(MetaAdsApi& meta, const CampaignPeriod& current) {
+base::TextOr compare_periods(MetaAdsApi& meta, const CampaignPeriod& current) {
   const CampaignPeriod* period = &current;
   const DateRange previous = previous_period(*period);
-  auto current_answer =
-      fetch_insights_period(meta, period->campaign_id, period->range.since, period->range.until, false);
+  auto current_answer = fetch_insights(meta, period->campaign_id, kPeriodInsightFields, period->range);
   if (!current_answer) return std::unexpected(current_answer.error());
-  auto previous_answer = fetch_insights_period(meta, period->campaign_id, previous.since, previous.until, false);
+  auto previous_answer = fetch_insights(meta, period->campaign_id, kPeriodInsightFields, previous);
   if (!previous_answer) return std::unexpected(previous_answer.error());
   return compare_periods_report(period->campaign_id, period->range, previous, *current_answer, *previous_answer);
 }

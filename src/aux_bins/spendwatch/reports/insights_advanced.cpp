@@ -4,6 +4,7 @@
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/input/choices.h"
 #include "aux_bins/spendwatch/reports/common.h"
+#include "base/text_or.h"
 
 namespace spendwatch {
 namespace {
@@ -48,21 +49,20 @@ std::string advanced_row_line(const nlohmann::json& row, std::size_t index) {
          " · ROAS: " + roas_text(purchase_roas(row)) + "\n";
 }
 
-Report advanced_insights(MetaAdsApi& meta, const AdvancedInputs& inputs) {
+base::TextOr advanced_insights(MetaAdsApi& meta, const AdvancedInputs& inputs) {
   const CampaignPeriod* period = &inputs.period;
   const AdvancedQuery* query = &inputs.query;
 
-  GraphParams params = {
-      {"fields",
-       "date_start,date_stop,spend,impressions,reach,frequency,clicks,unique_clicks,inline_link_clicks,"
-       "outbound_clicks,ctr,cpc,cpm,actions,action_values,conversions,conversion_values,purchase_roas,"
-       "cost_per_action_type,website_ctr"},
-      {"time_range", time_range_value(period->range)},
+  constexpr const char* kFields =
+      "date_start,date_stop,spend,impressions,reach,frequency,clicks,unique_clicks,inline_link_clicks,"
+      "outbound_clicks,ctr,cpc,cpm,actions,action_values,conversions,conversion_values,purchase_roas,"
+      "cost_per_action_type,website_ctr";
+  Params more = {
       {"level", query->level},
       {"time_increment", query->time_increment},
   };
-  if (query->breakdown) params.emplace_back("breakdowns", *query->breakdown);
-  auto answer = meta.request("GET", "/" + period->campaign_id + "/insights", params);
+  if (query->breakdown) more.emplace_back("breakdowns", *query->breakdown);
+  auto answer = fetch_insights(meta, period->campaign_id, kFields, period->range, more);
   if (!answer) return std::unexpected(answer.error());
   return format_advanced_insights(*period, *query, *answer);
 }

@@ -7,6 +7,7 @@
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/reports/common.h"
 #include "aux_bins/spendwatch/reports/list_accounts.h"
+#include "base/text_or.h"
 #include "platform/path_segment.h"
 
 namespace spendwatch {
@@ -15,7 +16,7 @@ namespace {
 constexpr std::int64_t kDefaultCampaignLimit = 25;
 constexpr std::int64_t kMaxCampaignLimit = 50;
 
-GraphParams campaign_list_params(std::int64_t limit) {
+Params campaign_list_params(std::int64_t limit) {
   return {
       {"fields", "id,name,status,effective_status,objective,daily_budget,lifetime_budget,start_time,stop_time"},
       {"effective_status", "['ACTIVE','PAUSED']"},
@@ -23,22 +24,20 @@ GraphParams campaign_list_params(std::int64_t limit) {
   };
 }
 
-// Account ids listed by Meta are used as received, as one path segment (a
-// "/", "?" or "#" in one cannot reach another endpoint or cut the query off).
-std::string listed_account_campaigns_path(const platform::PathSegment& id) { return "/" + id.text() + "/campaigns"; }
-
-Report campaigns_of_one_account(MetaAdsApi& meta, const std::string& given_id, std::int64_t limit) {
+base::TextOr campaigns_of_one_account(MetaAdsApi& meta, const std::string& given_id, std::int64_t limit) {
   if (!is_identifier(given_id)) return std::unexpected("account_id contiene caracteres no permitidos");
   const std::string account = normalize_ad_account_id(given_id);
-  auto answer = meta.request("GET", "/" + account + "/campaigns", campaign_list_params(limit));
+  auto path = id_path(account, "campaigns");
+  if (!path) return std::unexpected(path.error());
+  auto answer = meta.request(Method::get, *path, campaign_list_params(limit));
   if (!answer) return std::unexpected(answer.error());
   return format_campaigns(account, *answer);
 }
 
 // Walks the accounts in Meta's order until `limit` campaigns were listed;
 // each account is asked for up to `limit`, so the total may pass it.
-Report campaigns_of_all_accounts(MetaAdsApi& meta, std::int64_t limit) {
-  auto accounts = meta.request("GET", "/me/adaccounts", {{"fields", "id,name"}});
+base::TextOr campaigns_of_all_accounts(MetaAdsApi& meta, std::int64_t limit) {
+  auto accounts = meta.request(Method::get, GraphPath("me/adaccounts"), {{"fields", "id,name"}});
   if (!accounts) return std::unexpected(accounts.error());
   const AnswerRows rows = answer_rows(*accounts);
   if (rows.empty()) return kNoAdAccounts;
@@ -48,10 +47,12 @@ Report campaigns_of_all_accounts(MetaAdsApi& meta, std::int64_t limit) {
   for (const nlohmann::json* account : rows) {
     auto id = text_member(*account, "id");
     if (!id) continue;
+    // Account ids listed by Meta are used as received, as one path segment (a
+    // "/", "?" or "#" in one cannot reach another endpoint or cut the query off).
     auto segment = platform::PathSegment::encode(*id);
     if (!segment) continue;  // "." or "..": no account to ask
     const std::string label = text_member(*account, "name").value_or(*id);
-    auto answer = meta.request("GET", listed_account_campaigns_path(*segment), campaign_list_params(limit));
+    auto answer = meta.request(Method::get, GraphPath(*segment, "campaigns"), campaign_list_params(limit));
     if (!answer) return std::unexpected(label + ": " + answer.error());
     const std::size_t campaigns = answer_rows(*answer).size();
     if (campaigns == 0) continue;

@@ -8,6 +8,7 @@
 #include "aux_bins/spendwatch/input/money.h"
 #include "aux_bins/spendwatch/reports/anomalies.h"
 #include "aux_bins/spendwatch/reports/common.h"
+#include "base/text_or.h"
 
 namespace spendwatch {
 namespace {
@@ -22,7 +23,7 @@ std::expected<double, std::string> snapshot_daily_budget(const nlohmann::json& s
   return *budget;
 }
 
-std::expected<std::string, std::string> snapshot_account(const nlohmann::json& snapshot) {
+base::TextOr snapshot_account(const nlohmann::json& snapshot) {
   auto account_id = text_member(snapshot, "account_id");
   if (!account_id || !is_identifier(*account_id)) {
     return std::unexpected("Meta no devolvió un account_id válido para pacing");
@@ -30,7 +31,7 @@ std::expected<std::string, std::string> snapshot_account(const nlohmann::json& s
   return normalize_ad_account_id(*account_id);
 }
 
-Report pacing(MetaAdsApi& meta, const DailyReportInputs& inputs) {
+base::TextOr pacing(MetaAdsApi& meta, const DailyReportInputs& inputs) {
   const DailyReportInputs* in = &inputs;
   auto snapshot = fetch_campaign_snapshot(meta, in->period.campaign_id);
   if (!snapshot) return std::unexpected(snapshot.error());

@@ -7,6 +7,7 @@
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "aux_bins/spendwatch/input/text_checks.h"
 #include "aux_bins/spendwatch/reports/common.h"
+#include "base/text_or.h"
 #include "base/utf8.h"
 #include "mcp/arguments.h"
 
@@ -47,8 +48,8 @@ std::expected<std::optional<std::int64_t>, std::string> optional_orders(const nl
 }
 
 // The account of a campaign, in "act_" form, to learn its currency.
-std::expected<std::string, std::string> campaign_account(MetaAdsApi& meta, const std::string& campaign_id) {
-  auto campaign = meta.request("GET", "/" + campaign_id, {{"fields", "account_id"}});
+base::TextOr campaign_account(MetaAdsApi& meta, const std::string& campaign_id) {
+  auto campaign = read_object(meta, campaign_id, campaign_fields::kAccount);
   if (!campaign) return std::unexpected(campaign.error());
   auto account_id = text_member(*campaign, "account_id");
   if (!account_id) return std::unexpected("Meta no devolvió account_id para verificar la moneda");
@@ -56,7 +57,7 @@ std::expected<std::string, std::string> campaign_account(MetaAdsApi& meta, const
   return normalize_ad_account_id(*account_id);
 }
 
-Report roas_with_sales(MetaAdsApi& meta, const SalesRoasInputs& inputs) {
+base::TextOr roas_with_sales(MetaAdsApi& meta, const SalesRoasInputs& inputs) {
   const CampaignPeriod* period = &inputs.period;
   const SalesAttribution* sales = &inputs.sales;
 
@@ -64,7 +65,7 @@ Report roas_with_sales(MetaAdsApi& meta, const SalesRoasInputs& inputs) {
   if (!account) return std::unexpected(account.error());
   auto currency = account_currency(meta, *account);
   if (!currency) return std::unexpected(currency.error());
-  auto insights = fetch_insights_period(meta, period->campaign_id, period->range.since, period->range.until, false);
+  auto insights = fetch_insights(meta, period->campaign_id, kPeriodInsightFields, period->range);
   if (!insights) return std::unexpected(insights.error());
   return sales_roas_report(*period, *sales, *currency, *insights);
 }
