@@ -1,6 +1,6 @@
 #pragma once
-// ASCII classes, case and hexadecimal digits: the same in every locale, and
-// never applied to bytes beyond ASCII.
+// ASCII classes, case, hexadecimal digits and the short backslash escapes:
+// the same in every locale, and never applied to bytes beyond ASCII.
 #include <string>
 #include <string_view>
 
@@ -33,6 +33,20 @@ constexpr bool starts_with_ignoring_ascii_case(std::string_view text, std::strin
     if (to_ascii_lower(text[i]) != lower_prefix[i]) return false;
   }
   return true;
+}
+
+// The two-character backslash escape of a quote, a backslash, a line feed, a
+// carriage return or a tab, as every quoted form written here spells them;
+// nullptr for any other byte (each form escapes the rest its own way).
+constexpr const char* short_escape(char c) {
+  switch (c) {
+    case '"': return "\\\"";
+    case '\\': return "\\\\";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    default: return nullptr;
+  }
 }
 
 inline constexpr char kUpperHexDigits[] = "0123456789ABCDEF";

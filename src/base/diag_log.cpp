@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include "base/ascii.h"
+
 namespace base::diag {
 
 std::atomic<bool> detail::on{false};
@@ -33,24 +35,17 @@ void append_value(std::string& line, std::string_view value) {
     line += value;
     return;
   }
-  static constexpr char kHex[] = "0123456789abcdef";
   line += '"';
   for (char ch : value) {
     const auto c = static_cast<unsigned char>(ch);
-    switch (ch) {
-      case '"': line += "\\\""; break;
-      case '\\': line += "\\\\"; break;
-      case '\n': line += "\\n"; break;
-      case '\r': line += "\\r"; break;
-      case '\t': line += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          line += "\\x";
-          line += kHex[c >> 4];
-          line += kHex[c & 0xF];
-        } else {
-          line += ch;
-        }
+    if (const char* escape = short_escape(ch)) {
+      line += escape;
+    } else if (c < 0x20 || c == 0x7F) {
+      line += "\\x";
+      line += kLowerHexDigits[c >> 4];
+      line += kLowerHexDigits[c & 0xF];
+    } else {
+      line += ch;
     }
   }
   line += '"';

@@ -438,22 +438,17 @@ std::string quoted(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (byte < 0x20 || byte == 0x7f) {
-          out += "\\u{";
-          if (byte >= 0x10) out += kHex[byte >> 4];
-          out += kHex[byte & 0xf];
-          out += "}";
-        } else {
-          out += c;
-        }
+    if (const char* escape = short_escape(c)) {
+      out += escape;
+    } else if (c == '\0') {
+      out += "\\0";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      out += "\\u{";
+      if (byte >= 0x10) out += kHex[byte >> 4];
+      out += kHex[byte & 0xf];
+      out += "}";
+    } else {
+      out += c;
     }
   }
   return out + "\"";

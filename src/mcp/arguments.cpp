@@ -1,6 +1,7 @@
 #include "mcp/arguments.h"
 
 #include "base/json_read.h"
+#include "base/utf8.h"
 
 namespace mcp {
 
@@ -27,6 +28,20 @@ std::optional<std::uint64_t> unsigned_argument(const nlohmann::json& arguments, 
 
 const nlohmann::json& object_arguments(const nlohmann::json& arguments) {
   return base::json_object_or_empty(arguments);
+}
+
+bool confirm_argument(const nlohmann::json& arguments) {
+  const nlohmann::json* value = base::json_member(arguments, "confirm");
+  return value != nullptr && base::json_is_true(*value);
+}
+
+std::string missing_parameter(std::string_view key) { return "falta el parámetro requerido: " + std::string(key); }
+
+base::TextOr required_str(const nlohmann::json& arguments, std::string_view key) {
+  const std::string* value = string_argument(arguments, key);
+  std::string_view trimmed = value != nullptr ? base::trim_unicode_white_space(*value) : std::string_view();
+  if (trimmed.empty()) return std::unexpected(missing_parameter(key));
+  return std::string(trimmed);
 }
 
 }  // namespace mcp

@@ -3,12 +3,17 @@
 // no member; a member of another JSON type than asked for reads as absent.
 // What an absent member means (an error text, a default) is the tool's call.
 #include <cstdint>
+#include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
+
+#include "base/text_or.h"
 
 namespace mcp {
 
@@ -24,5 +29,56 @@ std::optional<std::uint64_t> unsigned_argument(const nlohmann::json& arguments, 
 
 // The arguments when they are a JSON object, else an object without members.
 const nlohmann::json& object_arguments(const nlohmann::json& arguments);
+
+// True only when "confirm" is the JSON value true (not "true", not 1).
+bool confirm_argument(const nlohmann::json& arguments);
+
+// The Meta servers' (Spanish) text for a required argument that is missing,
+// naming `key`; written here once for both.
+std::string missing_parameter(std::string_view key);
+
+// A JSON string that is not blank, trimmed (Unicode white space); otherwise
+// missing_parameter(key).
+base::TextOr required_str(const nlohmann::json& arguments, std::string_view key);
+
+// Fills a tool's inputs step by step: each step runs only while every earlier
+// one passed, so the first failing step decides the error text.
+//
+//   InOrder steps;
+//   steps.take(in.page_id, required_identifier, arguments, "page_id");
+//   steps.check(valid_http_url(in.destination_url), "destination_url debe ser …");
+//   return steps.result(std::move(in));
+class InOrder {
+ public:
+  // Stores the value of `read(args...)` in `target`, or keeps its error.
+  template <typename T, typename Read, typename... Args>
+  InOrder& take(T& target, Read&& read, Args&&... args) {
+    if (passed_) {
+      auto value = std::invoke(std::forward<Read>(read), std::forward<Args>(args)...);
+      if (value) {
+        target = std::move(*value);
+      } else {
+        passed_ = std::unexpected(std::move(value.error()));
+      }
+    }
+    return *this;
+  }
+
+  // Fails with `message` unless `passed`; skipped after an earlier failure.
+  InOrder& check(bool passed, std::string_view message) {
+    if (passed_ && !passed) passed_ = std::unexpected(std::string(message));
+    return *this;
+  }
+
+  // `value` when every step passed, else the first error text.
+  template <typename T>
+  std::expected<T, std::string> result(T value) const {
+    if (!passed_) return std::unexpected(passed_.error());
+    return value;
+  }
+
+ private:
+  std::expected<void, std::string> passed_;
+};
 
 }  // namespace mcp

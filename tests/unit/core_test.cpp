@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,9 +22,12 @@
 #include "base/utf8.h"
 #include "loopback_http.h"
 #include "mcp/app_data_dir.h"
+#include "mcp/arguments.h"
 #include "mcp/diagnostics.h"
 #include "mcp/meta_token.h"
 #include "mcp/secrets.h"
+#include "mcp/server.h"
+#include "mcp/tool_row.h"
 #include "platform/form_urlencoded.h"
 #include "platform/graph_api.h"
 #include "platform/path_segment.h"
@@ -648,3 +652,86 @@ TEST(GraphClient, CheckedEndpointAndPolicy) {
 }
 
 }  // namespace
+
+TEST(ToolArguments, RequiredStrIsANonBlankStringTrimmed) {
+  struct Case {
+    const char* arguments;
+    const char* expected;  // a leading '!' marks the error text
+  };
+  const Case cases[] = {
+      {R"({"k":"  v w \u3000"})", "v w"},
+      {R"({"k":"x"})", "x"},
+      {R"({"k":" \t\u00a0"})", "!falta el parámetro requerido: k"},
+      {R"({"k":5})", "!falta el parámetro requerido: k"},
+      {R"({"k":null})", "!falta el parámetro requerido: k"},
+      {R"({"k":["v"]})", "!falta el parámetro requerido: k"},
+      {R"({})", "!falta el parámetro requerido: k"},
+      {R"(["k"])", "!falta el parámetro requerido: k"},
+  };
+  for (const Case& c : cases) {
+    auto text = mcp::required_str(nlohmann::json::parse(c.arguments), "k");
+    const std::string got = text ? *text : "!" + text.error();
+    EXPECT_EQ(got, c.expected) << c.arguments;
+  }
+}
+
+TEST(ToolArguments, ConfirmIsOnlyTheJsonValueTrue) {
+  EXPECT_TRUE(mcp::confirm_argument(nlohmann::json::parse(R"({"confirm":true})")));
+  for (const char* args : {R"({"confirm":"true"})", R"({"confirm":1})", R"({"confirm":false})", R"({"confirm":null})",
+                           R"({})", R"([true])"}) {
+    EXPECT_FALSE(mcp::confirm_argument(nlohmann::json::parse(args))) << args;
+  }
+}
+
+TEST(ToolArguments, InOrderKeepsTheFirstError) {
+  auto read = [](const char* arguments) {
+    const auto parsed = nlohmann::json::parse(arguments);
+    std::pair<std::string, std::string> in;
+    mcp::InOrder steps;
+    steps.take(in.first, mcp::required_str, parsed, "a")
+        .check(in.first != "bad", "a is bad")
+        .take(in.second, mcp::required_str, parsed, "b");
+    auto done = steps.result(in);
+    return done ? done->first + "+" + done->second : "!" + done.error();
+  };
+  EXPECT_EQ(read(R"({"a":"x","b":"y"})"), "x+y");
+  EXPECT_EQ(read(R"({"b":"y"})"), "!falta el parámetro requerido: a");
+  EXPECT_EQ(read(R"({"a":"bad"})"), "!a is bad");
+  EXPECT_EQ(read(R"({"a":"x"})"), "!falta el parámetro requerido: b");
+}
+
+// A row reads its inputs first: a reader's error is the tool's error and the
+// handler never runs; otherwise the handler gets the bound context and the inputs.
+TEST(ToolRow, ReaderErrorStopsTheHandler) {
+  struct Inputs {
+    std::string name;
+  };
+  auto read = [](const nlohmann::json& arguments) -> std::expected<Inputs, std::string> {
+    auto name = mcp::required_str(arguments, "name");
+    if (!name) return std::unexpected(name.error());
+    return Inputs{*name};
+  };
+  int calls = 0;
+  mcp::Tool tool = mcp::row("greet", "Greets.", mcp::object({}), calls, read, [](int& count, const Inputs& in) {
+    ++count;
+    return mcp::text_result("hello " + in.name);
+  });
+  mcp::ToolResult refused = tool.handler(nlohmann::json::parse(R"({"name":" "})"));
+  EXPECT_TRUE(refused.is_error);
+  EXPECT_EQ(refused.text, "falta el parámetro requerido: name");
+  EXPECT_EQ(calls, 0);
+  mcp::ToolResult answered = tool.handler(nlohmann::json::parse(R"({"name":" Ana "})"));
+  EXPECT_FALSE(answered.is_error);
+  EXPECT_EQ(answered.text, "hello Ana");
+  EXPECT_EQ(calls, 1);
+
+  auto confirmed = mcp::with_confirm(read);
+  auto both = confirmed(nlohmann::json::parse(R"({"name":"x","confirm":true})"));
+  ASSERT_TRUE(both);
+  EXPECT_EQ(both->inputs.name, "x");
+  EXPECT_TRUE(both->confirm);
+  // The inputs' error comes before anything about "confirm".
+  auto missing = confirmed(nlohmann::json::parse(R"({"confirm":true})"));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "falta el parámetro requerido: name");
+}

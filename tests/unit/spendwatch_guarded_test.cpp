@@ -13,6 +13,8 @@
 #include "aux_bins/spendwatch/guarded/pause_campaign.h"
 #include "aux_bins/spendwatch/guarded/update_budget.h"
 #include "fake_meta_ads.h"
+#include "mcp/schema.h"
+#include "mcp/tool_row.h"
 
 namespace spendwatch {
 namespace {
@@ -21,6 +23,17 @@ using nlohmann::json;
 using Scripted = std::expected<json, std::string>;
 using Answers = std::vector<Scripted>;
 using Handler = mcp::ToolResult (*)(MetaAdsApi&, const nlohmann::json&);
+
+// A guarded tool as its table row runs it: the reader with "confirm", then the handler.
+template <auto Read, auto Handle>
+mcp::ToolResult confirmed_tool(MetaAdsApi& meta, const nlohmann::json& arguments) {
+  return mcp::row("guarded", "", mcp::Schema{}, meta, mcp::with_confirm(Read), Handle).handler(arguments);
+}
+
+const Handler update_budget = confirmed_tool<budget_update_inputs, meta_ads_update_budget>;
+const Handler pause_campaign = confirmed_tool<status_change_inputs, meta_ads_pause_campaign>;
+const Handler resume_campaign = confirmed_tool<status_change_inputs, meta_ads_resume_campaign>;
+const Handler create_draft = confirmed_tool<draft_inputs, meta_ads_create_draft>;
 
 Scripted answer(const char* text) { return json::parse(text); }
 Scripted failure(const char* text) { return std::unexpected(std::string(text)); }
@@ -62,42 +75,42 @@ TEST(GuardedWrites, ConfirmedWritesAgainstMetasAnswers) {
   const char* draft = R"({"account_id":"1","campaign_name":"Verano","confirm":true})";
   const Case cases[] = {
       {"budget guard mismatch: nothing is written",
-       meta_ads_update_budget,
+       update_budget,
        guarded,
        {answer(R"({"name":"C","daily_budget":"1000"})")},
        {kBudgetRead},
        "El presupuesto actual cambió (Meta: 1000, preview: 2000); se abortó el cambio.",
        true},
       {"budget without a current value: nothing is written",
-       meta_ads_update_budget,
+       update_budget,
        budget,
        {answer(R"({"name":"C"})")},
        {kBudgetRead},
        "Meta no devolvió el presupuesto actual; se abortó el cambio",
        true},
       {"budget no change",
-       meta_ads_update_budget,
+       update_budget,
        budget,
        {answer(R"({"name":"C","daily_budget":5000})")},
        {kBudgetRead},
        "Sin cambios: la campaña c1 ya tiene presupuesto diario 5000 minor units.",
        false},
       {"budget read-back differs",
-       meta_ads_update_budget,
+       update_budget,
        budget,
        {answer(R"({"daily_budget":"1000"})"), answer(R"({"success":true})"), answer(R"({"daily_budget":"4000"})")},
        {kBudgetRead, "POST /c1 daily_budget=5000", kBudgetRead},
        "Meta respondió, pero la verificación no confirmó el presupuesto 5000 (actual: 4000).",
        true},
       {"budget read-back without a budget",
-       meta_ads_update_budget,
+       update_budget,
        budget,
        {answer(R"({"daily_budget":"1000"})"), answer(R"({"success":true})"), answer(R"({"name":"C"})")},
        {kBudgetRead, "POST /c1 daily_budget=5000", kBudgetRead},
        "Meta no devolvió el presupuesto actualizado para verificarlo",
        true},
       {"budget read-back fails",
-       meta_ads_update_budget,
+       update_budget,
        budget,
        {answer(R"({"daily_budget":"1000"})"), answer(R"({"success":true})"),
         failure("Meta respondió vacío (HTTP 500)")},
@@ -105,14 +118,14 @@ TEST(GuardedWrites, ConfirmedWritesAgainstMetasAnswers) {
        "Meta respondió vacío (HTTP 500)",
        true},
       {"budget write fails: no read-back",
-       meta_ads_update_budget,
+       update_budget,
        budget,
        {answer(R"({"daily_budget":"1000"})"), failure("(#100) Invalid parameter")},
        {kBudgetRead, "POST /c1 daily_budget=5000"},
        "(#100) Invalid parameter",
        true},
       {"budget verified",
-       meta_ads_update_budget,
+       update_budget,
        budget,
        {answer(R"({"name":"Antes","daily_budget":"1000"})"), answer(R"({"success":true})"),
         answer(R"({"name":"Verano","daily_budget":"5000","status":"ACTIVE","effective_status":"ACTIVE"})")},
@@ -121,28 +134,28 @@ TEST(GuardedWrites, ConfirmedWritesAgainstMetasAnswers) {
        "Estado: ACTIVE",
        false},
       {"pause not confirmed by Meta: no read-back",
-       meta_ads_pause_campaign,
+       pause_campaign,
        pause,
        {answer(R"({"success":false})")},
        {"POST /c1 status=PAUSED"},
        "Meta no confirmó el cambio de estado de la campaña.",
        true},
       {"pause read-back fails",
-       meta_ads_pause_campaign,
+       pause_campaign,
        pause,
        {answer(R"({"success":true})"), failure("boom")},
        {"POST /c1 status=PAUSED", kStatusRead},
        "la mutación pasó, pero no pude releer la campaña: boom",
        true},
       {"resume read back as Meta reports it",
-       meta_ads_resume_campaign,
+       resume_campaign,
        pause,
        {answer(R"({"success":true})"), answer(R"({"name":"C","status":"PAUSED"})")},
        {"POST /c1 status=ACTIVE", kStatusRead},
        "✅ C — c1\nstatus: PAUSED\neffective_status: ?\nobjective: ?",
        false},
       {"draft read-back differs",
-       meta_ads_create_draft,
+       create_draft,
        draft,
        {answer(R"({"id":"c9"})"), answer(R"({"status":"ACTIVE","effective_status":"ACTIVE"})")},
        {kDraftCreate, kDraftRead},
@@ -150,14 +163,14 @@ TEST(GuardedWrites, ConfirmedWritesAgainstMetasAnswers) {
        "activó desde Halvora.",
        true},
       {"draft read-back fails",
-       meta_ads_create_draft,
+       create_draft,
        draft,
        {answer(R"({"id":"c9"})"), failure("boom")},
        {kDraftCreate, kDraftRead},
        "el borrador se creó, pero no pude verificarlo: boom",
        true},
       {"draft id that is no path segment: not read back",
-       meta_ads_create_draft,
+       create_draft,
        draft,
        {answer(R"({"id":"../me"})")},
        {kDraftCreate},

@@ -370,14 +370,6 @@ TEST(Dates, IsoDatesAndRanges) {
   EXPECT_EQ(one_day.until, "2024-03-01");
 }
 
-TEST(Flags, ConfirmIsOnlyTheJsonValueTrue) {
-  EXPECT_TRUE(confirmation_flag(json::parse(R"({"confirm":true})")));
-  for (const char* args : {R"({"confirm":"true"})", R"({"confirm":1})", R"({"confirm":false})", R"({"confirm":null})",
-                           R"({})", R"([true])"}) {
-    EXPECT_FALSE(confirmation_flag(json::parse(args))) << args;
-  }
-}
-
 TEST(Objectives, DraftAndStructureObjectives) {
   check_rows(
       {

@@ -6,9 +6,12 @@
 
 namespace lorekeep {
 
-mcp::ToolResult consolidate_memory_tool(const db::Database& database, const nlohmann::json& arguments) {
-  const std::string project_key = resolve_project_id(arguments);
-  auto outcome = memory::consolidate_project(database, mcp::app_data_dir(), project_key);
+std::expected<ConsolidateMemoryInputs, std::string> consolidate_memory_inputs(const nlohmann::json& arguments) {
+  return ConsolidateMemoryInputs{resolve_project_id(arguments)};
+}
+
+mcp::ToolResult consolidate_memory(const db::Database& database, const ConsolidateMemoryInputs& inputs) {
+  auto outcome = memory::consolidate_project(database, mcp::app_data_dir(), inputs.project);
   if (!outcome) return mcp::text_error(outcome.error());
   return mcp::text_result(*outcome);
 }

@@ -6,20 +6,25 @@
 
 namespace lorekeep {
 
-mcp::ToolResult remember_memory_tool(const db::Database& database, const nlohmann::json& arguments) {
+std::expected<RememberMemoryInputs, std::string> remember_memory_inputs(const nlohmann::json& arguments) {
   const auto* type = mcp::string_argument(arguments, "type");
   const auto* title = mcp::string_argument(arguments, "title");
   const auto* content = mcp::string_argument(arguments, "content");
   if (type == nullptr || title == nullptr || content == nullptr) {
-    return mcp::text_error("remember_memory requires 'type', 'title' and 'content'");
+    return std::unexpected("remember_memory requires 'type', 'title' and 'content'");
   }
-  db::MemoryEvent event;
-  event.project_id = resolve_project_id(arguments);
-  event.type = *type;
-  event.title = *title;
-  event.content = *content;
   // The string elements of "tags", in order; other elements are skipped.
-  event.tags = mcp::string_elements(arguments, "tags");
+  return RememberMemoryInputs{*type, *title, *content, mcp::string_elements(arguments, "tags"),
+                              resolve_project_id(arguments)};
+}
+
+mcp::ToolResult remember_memory(const db::Database& database, const RememberMemoryInputs& inputs) {
+  db::MemoryEvent event;
+  event.project_id = inputs.project;
+  event.type = inputs.type;
+  event.title = inputs.title;
+  event.content = inputs.content;
+  event.tags = inputs.tags;
   event.source = "mcp";
   auto memory = db::memory_remember(database, event);
   if (!memory) return mcp::text_error("remember failed: " + memory.error());

@@ -14,9 +14,10 @@ int main() {
   // approval store; all three live until the loop ends.
   postdeck::HttpMetaSocial graph(mcp::load_meta_user_token());
   postdeck::ApprovalStore approvals;
+  postdeck::Publishing publishing{graph, approvals};
 
   mcp::serve_stdio({.name = "halvora-meta-social",
-                    .tools = postdeck::tools(graph, approvals),
+                    .tools = postdeck::tools(publishing),
                     .unknown_tool_prefix = "herramienta desconocida: "});
   return 0;
 }

@@ -5,8 +5,8 @@
 
 namespace postdeck {
 
-mcp::ToolResult list_targets_tool(MetaSocialApi& graph) {
-  auto targets = list_targets(graph);
+mcp::ToolResult meta_social_list_targets(Publishing& publishing, const mcp::NoInputs& /*inputs*/) {
+  auto targets = list_targets(publishing.graph);
   if (!targets) return mcp::text_error(targets.error());
   if (targets->empty())
     return mcp::text_result("No se encontraron páginas o cuentas de Instagram Business conectadas.");

@@ -62,10 +62,10 @@ std::string preview(const PendingPost& post, const std::string& approval_id) {
 
 }  // namespace
 
-mcp::ToolResult prepare_post(MetaSocialApi& graph, ApprovalStore& store, const nlohmann::json& arguments) {
+std::expected<PreparePostInputs, std::string> prepare_post_inputs(const nlohmann::json& arguments) {
   PendingPost post;
-  auto caption = required_str(arguments, "caption");
-  if (!caption) return mcp::text_error(caption.error());
+  auto caption = mcp::required_str(arguments, "caption");
+  if (!caption) return std::unexpected(caption.error());
   post.caption = std::move(*caption);
 
   if (const std::string* image_url = mcp::string_argument(arguments, "image_url")) post.image_url = trimmed(*image_url);
@@ -76,19 +76,23 @@ mcp::ToolResult prepare_post(MetaSocialApi& graph, ApprovalStore& store, const n
       // Symbolic links are followed: a link to an image is as good as the image,
       // and the preview names the file it leads to.
       auto image = check_local_image(path);
-      if (!image) return mcp::text_error(image.error());
+      if (!image) return std::unexpected(image.error());
       post.image_path = std::move(path);
       post.image_file = std::move(image->path);
       post.image_identity = image->identity;
     }
   }
   if (post.image_url.empty() && !post.image_path) {
-    return mcp::text_error("se necesita image_url o image_path para preparar la publicación");
+    return std::unexpected("se necesita image_url o image_path para preparar la publicación");
   }
+  return PreparePostInputs{std::move(post), string_array(arguments, "target_ids")};
+}
 
-  auto targets = list_targets(graph);
+mcp::ToolResult meta_social_prepare_post(Publishing& publishing, const PreparePostInputs& inputs) {
+  PendingPost post = inputs.post;
+  auto targets = list_targets(publishing.graph);
   if (!targets) return mcp::text_error(targets.error());
-  auto ids = string_array(arguments, "target_ids");
+  const auto& ids = inputs.target_ids;
   if (!ids) return mcp::text_error(ids.error());
   if (ids->empty()) return mcp::text_error("target_ids debe tener al menos un id");
   post.targets = selected_targets(std::move(*targets), *ids);
@@ -96,7 +100,7 @@ mcp::ToolResult prepare_post(MetaSocialApi& graph, ApprovalStore& store, const n
     return mcp::text_error("ninguno de los destinos seleccionados está disponible; revisá la conexión de Meta Social");
   }
 
-  std::string approval_id = store.add(post);
+  std::string approval_id = publishing.store.add(post);
   return mcp::text_result(preview(post, approval_id));
 }
 

@@ -1,4 +1,3 @@
-#include "arguments.h"
 #include "graph_records.h"
 #include "local_image.h"
 #include "mcp/tool_result.h"
@@ -89,15 +88,15 @@ base::TextOr publish_to(MetaSocialApi& graph, const PendingPost& post, const Tar
 
 }  // namespace
 
-mcp::ToolResult publish(MetaSocialApi& graph, ApprovalStore& store, const nlohmann::json& arguments) {
-  auto approval_id = required_str(arguments, "approval_id");
-  if (!approval_id) return mcp::text_error(approval_id.error());
-  if (!is_true(arguments, "confirm")) {
+mcp::ToolResult meta_social_publish(Publishing& publishing, const mcp::Confirmable<std::string>& call) {
+  MetaSocialApi& graph = publishing.graph;
+  const std::string* approval_id = &call.inputs;
+  if (!call.confirm) {
     return mcp::text_error(
         "publicación no ejecutada: falta confirm=true después de la aprobación explícita del preview (approval_id=" +
         *approval_id + ")");
   }
-  auto post = store.take_unexpired(*approval_id);
+  auto post = publishing.store.take_unexpired(*approval_id);
   if (!post)
     return mcp::text_error("esta aprobación ya fue usada, cancelada o expiró; prepará la publicación de nuevo");
 

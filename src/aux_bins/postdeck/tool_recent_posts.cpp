@@ -33,11 +33,12 @@ std::string line_key(const RecentPost& post) {
   return post.date + '\t' + post.target + '\t' + post.platform + '\t' + post.text + '\t' + post.link;
 }
 
-// Without a target_ids array every target is read; with one, the targets
-// whose id is one of its strings, compared as sent.
-std::vector<Target> selected_for_reading(std::vector<Target> targets, const nlohmann::json& arguments) {
-  if (!has_array(arguments, "target_ids")) return targets;
-  const std::vector<std::string> wanted = mcp::string_elements(arguments, "target_ids");
+// Without target ids every target is read; with them, the targets whose id
+// is one of them.
+std::vector<Target> selected_for_reading(std::vector<Target> targets,
+                                         const std::optional<std::vector<std::string>>& target_ids) {
+  if (!target_ids) return targets;
+  const std::vector<std::string>& wanted = *target_ids;
   std::vector<Target> kept;
   for (Target& target : targets) {
     if (std::find(wanted.begin(), wanted.end(), target.id) != wanted.end()) kept.push_back(std::move(target));
@@ -112,11 +113,19 @@ std::string entry_line(const RecentPost& post) {
   return "• " + columns[0] + " · " + columns[1] + " (" + columns[2] + ") — " + columns[3] + " — " + columns[4] + "\n";
 }
 
-mcp::ToolResult recent_posts(MetaSocialApi& graph, const nlohmann::json& arguments) {
+std::expected<RecentPostsInputs, std::string> recent_posts_inputs(const nlohmann::json& arguments) {
+  RecentPostsInputs inputs;
+  if (has_array(arguments, "target_ids")) inputs.target_ids = mcp::string_elements(arguments, "target_ids");
+  inputs.limit = recent_posts_limit(arguments);
+  return inputs;
+}
+
+mcp::ToolResult meta_social_list_recent_posts(Publishing& publishing, const RecentPostsInputs& inputs) {
+  MetaSocialApi& graph = publishing.graph;
   auto targets = list_targets(graph);
   if (!targets) return mcp::text_error(targets.error());
-  const std::vector<Target> kept = selected_for_reading(std::move(*targets), arguments);
-  const int limit = recent_posts_limit(arguments);
+  const std::vector<Target> kept = selected_for_reading(std::move(*targets), inputs.target_ids);
+  const int limit = inputs.limit;
 
   std::vector<RecentPost> posts;
   for (const Target& target : kept) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "mcp/tool_result.h"
+#include "mcp/tool_row.h"
 
 namespace spendwatch {
 
@@ -27,7 +28,7 @@ struct BoostInputs {
 // countries; first error wins.
 std::expected<BoostInputs, std::string> boost_inputs(const nlohmann::json& arguments);
 
-mcp::ToolResult meta_ads_boost_post(MetaAdsApi& meta, const nlohmann::json& arguments);
-mcp::ToolResult meta_ads_preview_boost_post(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_boost_post(MetaAdsApi& meta, const mcp::Confirmable<BoostInputs>& call);
+mcp::ToolResult meta_ads_preview_boost_post(MetaAdsApi& meta, const BoostInputs& in);
 
 }  // namespace spendwatch

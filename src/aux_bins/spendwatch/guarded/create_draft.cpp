@@ -64,12 +64,12 @@ std::expected<DraftInputs, std::string> draft_inputs(const nlohmann::json& argum
   return steps.result(std::move(in));
 }
 
-mcp::ToolResult meta_ads_preview_draft(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  return guarded_tool(meta, arguments, draft_inputs, format_draft_preview, {});
+mcp::ToolResult meta_ads_preview_draft(MetaAdsApi& /*meta*/, const DraftInputs& in) {
+  return mcp::text_result(format_draft_preview(in));
 }
 
-mcp::ToolResult meta_ads_create_draft(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  return guarded_tool(meta, arguments, draft_inputs, format_draft_preview, create_draft);
+mcp::ToolResult meta_ads_create_draft(MetaAdsApi& meta, const mcp::Confirmable<DraftInputs>& call) {
+  return guarded_tool(meta, call, format_draft_preview, create_draft);
 }
 
 }  // namespace spendwatch

@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "mcp/tool_result.h"
+#include "mcp/tool_row.h"
 
 namespace spendwatch {
 
@@ -25,7 +26,7 @@ struct DraftInputs {
 // account, campaign name, objective, optional budget, categories; first error wins.
 std::expected<DraftInputs, std::string> draft_inputs(const nlohmann::json& arguments);
 
-mcp::ToolResult meta_ads_preview_draft(MetaAdsApi& meta, const nlohmann::json& arguments);
-mcp::ToolResult meta_ads_create_draft(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_preview_draft(MetaAdsApi& meta, const DraftInputs& in);
+mcp::ToolResult meta_ads_create_draft(MetaAdsApi& meta, const mcp::Confirmable<DraftInputs>& call);
 
 }  // namespace spendwatch

@@ -151,14 +151,14 @@ class StructureChain {
 
 }  // namespace
 
-mcp::ToolResult meta_ads_preview_structure_draft(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  return guarded_tool(meta, arguments, structure_draft_inputs, format_structure_preview, {});
+mcp::ToolResult meta_ads_preview_structure_draft(MetaAdsApi& /*meta*/, const StructureDraftInputs& in) {
+  return mcp::text_result(format_structure_preview(in));
 }
 
-mcp::ToolResult meta_ads_create_structure_draft(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  return guarded_tool(
-      meta, arguments, structure_draft_inputs, format_structure_preview,
-      [](MetaAdsApi& graph, const StructureDraftInputs& in) { return StructureChain(graph, in).run(); });
+mcp::ToolResult meta_ads_create_structure_draft(MetaAdsApi& meta, const mcp::Confirmable<StructureDraftInputs>& call) {
+  return guarded_tool(meta, call, format_structure_preview, [](MetaAdsApi& graph, const StructureDraftInputs& in) {
+    return StructureChain(graph, in).run();
+  });
 }
 
 }  // namespace spendwatch

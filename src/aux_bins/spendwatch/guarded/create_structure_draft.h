@@ -11,6 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "mcp/tool_result.h"
+#include "mcp/tool_row.h"
 
 namespace spendwatch {
 
@@ -47,7 +48,7 @@ using CreatedObjects = std::vector<std::pair<std::string, std::string>>;
 // by the paused objects that stay at Meta, as "{label}={id}" joined by ", ".
 std::string partial_structure_error(const std::string& message, const CreatedObjects& created);
 
-mcp::ToolResult meta_ads_preview_structure_draft(MetaAdsApi& meta, const nlohmann::json& arguments);
-mcp::ToolResult meta_ads_create_structure_draft(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_preview_structure_draft(MetaAdsApi& meta, const StructureDraftInputs& in);
+mcp::ToolResult meta_ads_create_structure_draft(MetaAdsApi& meta, const mcp::Confirmable<StructureDraftInputs>& call);
 
 }  // namespace spendwatch

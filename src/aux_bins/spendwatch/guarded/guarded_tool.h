@@ -1,8 +1,9 @@
 #pragma once
 // The two-step rule that every guarded write follows, written once:
 //
-//  1. The inputs are read exactly as the applying call reads them; the first
-//     error is the answer (text_error), in both steps.
+//  1. The inputs are read exactly as the applying call reads them, by the
+//     tool's row before its handler runs; the first error is the answer
+//     (text_error), in both steps.
 //  2. Without "confirm": true the answer is the preview (text_result). No
 //     Graph call is made, so a preview works without a token. Preview-only
 //     tools stop here whatever "confirm" holds.
@@ -25,13 +26,12 @@
 #include "aux_bins/spendwatch/input/arguments.h"
 #include "base/text_or.h"
 #include "mcp/tool_result.h"
+#include "mcp/tool_row.h"
 
 namespace spendwatch {
 
 class MetaAdsApi;
 
-template <typename Inputs>
-using InputsReader = std::expected<Inputs, std::string> (*)(const nlohmann::json& arguments);
 template <typename Inputs>
 using PreviewText = std::function<std::string(const Inputs&)>;
 template <typename Inputs>
@@ -40,16 +40,15 @@ using ApplyWrite = std::function<base::TextOr(MetaAdsApi&, const Inputs&)>;
 // A text as text_result, an error text as text_error.
 mcp::ToolResult tool_answer(const base::TextOr& text);
 
-// A guarded tool's handler body: steps 1 to 3 above. An empty `apply` makes
-// a preview-only tool.
+// Steps 2 and 3 above for an applying tool, whose row reads its inputs with
+// mcp::with_confirm (step 1). A preview-only tool's handler answers
+// text_result(preview(inputs)) itself.
 template <typename Inputs>
-mcp::ToolResult guarded_tool(MetaAdsApi& meta, const nlohmann::json& arguments, InputsReader<Inputs> inputs,
+mcp::ToolResult guarded_tool(MetaAdsApi& meta, const mcp::Confirmable<Inputs>& call,
                              const std::type_identity_t<PreviewText<Inputs>>& preview,
                              const std::type_identity_t<ApplyWrite<Inputs>>& apply) {
-  auto read = inputs(arguments);
-  if (!read) return tool_answer(std::unexpected(read.error()));
-  if (!apply || !confirmation_flag(arguments)) return tool_answer(preview(*read));
-  return tool_answer(apply(meta, *read));
+  if (!call.confirm) return mcp::text_result(preview(call.inputs));
+  return tool_answer(apply(meta, call.inputs));
 }
 
 // Lines joined by "\n" (no trailing line break).

@@ -44,14 +44,9 @@ base::TextOr set_campaign_status(MetaAdsApi& meta, const std::string& campaign_i
   });
 }
 
-base::TextOr campaign_id_input(const nlohmann::json& arguments) {
-  return required_identifier(arguments, "campaign_id");
-}
-
-mcp::ToolResult status_tool(MetaAdsApi& meta, const nlohmann::json& arguments, const StatusChange& change) {
+mcp::ToolResult status_tool(MetaAdsApi& meta, const mcp::Confirmable<std::string>& call, const StatusChange& change) {
   return guarded_tool(
-      meta, arguments, campaign_id_input,
-      [&change](const std::string& campaign_id) { return format_status_preview(change, campaign_id); },
+      meta, call, [&change](const std::string& campaign_id) { return format_status_preview(change, campaign_id); },
       [&change](MetaAdsApi& graph, const std::string& campaign_id) {
         return set_campaign_status(graph, campaign_id, change.target);
       });
@@ -59,12 +54,16 @@ mcp::ToolResult status_tool(MetaAdsApi& meta, const nlohmann::json& arguments, c
 
 }  // namespace
 
-mcp::ToolResult meta_ads_pause_campaign(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  return status_tool(meta, arguments, kPause);
+base::TextOr status_change_inputs(const nlohmann::json& arguments) {
+  return required_identifier(arguments, "campaign_id");
 }
 
-mcp::ToolResult meta_ads_resume_campaign(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  return status_tool(meta, arguments, kResume);
+mcp::ToolResult meta_ads_pause_campaign(MetaAdsApi& meta, const mcp::Confirmable<std::string>& call) {
+  return status_tool(meta, call, kPause);
+}
+
+mcp::ToolResult meta_ads_resume_campaign(MetaAdsApi& meta, const mcp::Confirmable<std::string>& call) {
+  return status_tool(meta, call, kResume);
 }
 
 }  // namespace spendwatch

@@ -78,12 +78,12 @@ base::TextOr apply_budget_update(MetaAdsApi& meta, const BudgetUpdate& update) {
 
 }  // namespace
 
-mcp::ToolResult meta_ads_preview_budget_update(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  return guarded_tool(meta, arguments, budget_update_inputs, format_budget_preview, {});
+mcp::ToolResult meta_ads_preview_budget_update(MetaAdsApi& /*meta*/, const BudgetUpdate& update) {
+  return mcp::text_result(format_budget_preview(update));
 }
 
-mcp::ToolResult meta_ads_update_budget(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  return guarded_tool(meta, arguments, budget_update_inputs, format_budget_preview, apply_budget_update);
+mcp::ToolResult meta_ads_update_budget(MetaAdsApi& meta, const mcp::Confirmable<BudgetUpdate>& call) {
+  return guarded_tool(meta, call, format_budget_preview, apply_budget_update);
 }
 
 }  // namespace spendwatch

@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "mcp/tool_result.h"
+#include "mcp/tool_row.h"
 
 namespace spendwatch {
 
@@ -24,7 +25,7 @@ struct BudgetUpdate {
 // present (a present null fails as missing); first error wins.
 std::expected<BudgetUpdate, std::string> budget_update_inputs(const nlohmann::json& arguments);
 
-mcp::ToolResult meta_ads_preview_budget_update(MetaAdsApi& meta, const nlohmann::json& arguments);
-mcp::ToolResult meta_ads_update_budget(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_preview_budget_update(MetaAdsApi& meta, const BudgetUpdate& update);
+mcp::ToolResult meta_ads_update_budget(MetaAdsApi& meta, const mcp::Confirmable<BudgetUpdate>& call);
 
 }  // namespace spendwatch

@@ -18,8 +18,6 @@
 namespace spendwatch {
 namespace {
 
-std::string missing(std::string_view key) { return "falta el parámetro requerido: " + std::string(key); }
-
 void append_once(std::vector<std::string>& list, std::string value) {
   if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(std::move(value));
 }
@@ -58,12 +56,6 @@ std::optional<std::string> non_blank_text(const nlohmann::json& arguments, std::
   return std::string(trimmed);
 }
 
-base::TextOr required_str(const nlohmann::json& arguments, std::string_view key) {
-  auto text = non_blank_text(arguments, key);
-  if (!text) return std::unexpected(missing(key));
-  return *text;
-}
-
 base::TextOr required_identifier(const nlohmann::json& arguments, std::string_view key) {
   auto text = required_str(arguments, key);
   if (!text) return text;
@@ -99,7 +91,7 @@ OptionalTextResult limited_text(const nlohmann::json& arguments, std::string_vie
 }
 
 base::TextOr required_limited_text(const nlohmann::json& arguments, std::string_view key, std::size_t max) {
-  if (!has_argument(arguments, key)) return std::unexpected(missing(key));
+  if (!has_argument(arguments, key)) return std::unexpected(mcp::missing_parameter(key));
   auto text = limited_text(arguments, key, max);
   if (!text) return std::unexpected(text.error());
   return **text;
@@ -114,7 +106,7 @@ base::TextOr named_structure_field(const nlohmann::json& arguments, std::string_
 
 TextListResult string_array(const nlohmann::json& arguments, std::string_view key) {
   const nlohmann::json* value = base::json_member(arguments, key);
-  if (value == nullptr || !value->is_array()) return std::unexpected(missing(key));
+  if (value == nullptr || !value->is_array()) return std::unexpected(mcp::missing_parameter(key));
   const std::string name(key);
   if (value->empty()) return std::unexpected(name + " debe tener al menos un país");
   std::vector<std::string> codes;
@@ -178,8 +170,6 @@ std::expected<double, std::string> anomaly_threshold(const nlohmann::json& argum
   }
   return threshold;
 }
-
-bool confirmation_flag(const nlohmann::json& arguments) { return member_is_true(arguments, "confirm"); }
 
 base::TextOr draft_objective(const nlohmann::json& arguments) {
   auto objective = non_blank_text(arguments, "objective").value_or("OUTCOME_TRAFFIC");

@@ -3,19 +3,18 @@
 // error text naming the argument. An arguments value that is not an object
 // behaves as an object without members; a member holding null is present.
 // A tool reads its arguments in a fixed order and the first error decides the
-// message (InOrder below), so that order is part of each tool's behaviour.
+// message (InOrder), so that order is part of each tool's behaviour.
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/text_or.h"
+#include "mcp/arguments.h"
 
 namespace spendwatch {
 
@@ -36,8 +35,6 @@ std::optional<std::int64_t> integer_argument(const nlohmann::json& arguments, st
 // A string member that is not blank, trimmed; else nothing (absent, null, other types, blank).
 std::optional<std::string> non_blank_text(const nlohmann::json& arguments, std::string_view key);
 
-// "falta el parámetro requerido: {key}" unless a non-blank string; trimmed.
-base::TextOr required_str(const nlohmann::json& arguments, std::string_view key);
 // required_str, and every character an identifier character, else
 // "{key} contiene caracteres no permitidos".
 base::TextOr required_identifier(const nlohmann::json& arguments, std::string_view key);
@@ -49,7 +46,7 @@ base::TextOr required_campaign_name(const nlohmann::json& arguments);
 // Absent: nothing. Present: a non-blank string, at most `max` characters
 // (Unicode scalar values) after trimming, without control characters.
 OptionalTextResult limited_text(const nlohmann::json& arguments, std::string_view key, std::size_t max);
-// As limited_text, but an absent key is "falta el parámetro requerido: {key}".
+// As limited_text, but an absent key is mcp::missing_parameter(key).
 base::TextOr required_limited_text(const nlohmann::json& arguments, std::string_view key, std::size_t max);
 // limited_text with max 200; the default when absent.
 base::TextOr named_structure_field(const nlohmann::json& arguments, std::string_view key,
@@ -82,9 +79,6 @@ inline constexpr std::int64_t kDefaultPacingDays = 7;
 // 10..1000, else "anomaly_threshold_percent debe estar entre 10 y 1000".
 std::expected<double, std::string> anomaly_threshold(const nlohmann::json& arguments);
 
-// True only when "confirm" is the JSON value true.
-bool confirmation_flag(const nlohmann::json& arguments);
-
 // "objective" of a simple draft: default OUTCOME_TRAFFIC, any of kDraftObjectives.
 base::TextOr draft_objective(const nlohmann::json& arguments);
 // "objective" of a structure draft: one of kStructureObjectives, default OUTCOME_TRAFFIC.
@@ -96,44 +90,9 @@ base::TextOr structure_optimization_goal(const nlohmann::json& arguments, const 
 // "call_to_action": absent or blank gives none; else one of kCallsToAction.
 OptionalTextResult structure_call_to_action(const nlohmann::json& arguments);
 
-// Fills a tool's inputs step by step: each step runs only while every earlier
-// one passed, so the first failing step decides the error text.
-//
-//   InOrder steps;
-//   steps.take(in.page_id, required_identifier, arguments, "page_id");
-//   steps.check(valid_http_url(in.destination_url), "destination_url debe ser …");
-//   return steps.result(std::move(in));
-class InOrder {
- public:
-  // Stores the value of `read(args...)` in `target`, or keeps its error.
-  template <typename T, typename Read, typename... Args>
-  InOrder& take(T& target, Read&& read, Args&&... args) {
-    if (passed_) {
-      auto value = std::invoke(std::forward<Read>(read), std::forward<Args>(args)...);
-      if (value) {
-        target = std::move(*value);
-      } else {
-        passed_ = std::unexpected(std::move(value.error()));
-      }
-    }
-    return *this;
-  }
-
-  // Fails with `message` unless `passed`; skipped after an earlier failure.
-  InOrder& check(bool passed, std::string_view message) {
-    if (passed_ && !passed) passed_ = std::unexpected(std::string(message));
-    return *this;
-  }
-
-  // `value` when every step passed, else the first error text.
-  template <typename T>
-  std::expected<T, std::string> result(T value) const {
-    if (!passed_) return std::unexpected(passed_.error());
-    return value;
-  }
-
- private:
-  Check passed_;
-};
+// InOrder (fills a tool's inputs step by step, first error wins) and
+// required_str are the core's readers, shared with postdeck.
+using mcp::InOrder;
+using mcp::required_str;
 
 }  // namespace spendwatch

@@ -39,9 +39,8 @@ bool delivered_nothing(const nlohmann::json& row) {
   return (!impressions || *impressions <= 0) && (!spend || *spend <= 0);
 }
 
-base::TextOr anomalies(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  auto in = daily_report_inputs(arguments, kDefaultDays);
-  if (!in) return std::unexpected(in.error());
+base::TextOr anomalies(MetaAdsApi& meta, const DailyReportInputs& inputs) {
+  const DailyReportInputs* in = &inputs;
   auto snapshot = fetch_campaign_snapshot(meta, in->period.campaign_id);
   if (!snapshot) return std::unexpected(snapshot.error());
   auto daily = fetch_daily_insights(meta, in->period);
@@ -97,8 +96,12 @@ std::string anomalies_report(const CampaignPeriod& period, double threshold_perc
          "\n\nEsto señala desviaciones observables, no determina su causa.";
 }
 
-mcp::ToolResult meta_ads_anomalies(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  return report_result(anomalies(meta, arguments));
+std::expected<DailyReportInputs, std::string> anomalies_inputs(const nlohmann::json& arguments) {
+  return daily_report_inputs(arguments, kDefaultDays);
+}
+
+mcp::ToolResult meta_ads_anomalies(MetaAdsApi& meta, const DailyReportInputs& inputs) {
+  return report_result(anomalies(meta, inputs));
 }
 
 }  // namespace spendwatch

@@ -38,6 +38,9 @@ std::string anomalies_text(const std::vector<std::string>& lines);
 std::string anomalies_report(const CampaignPeriod& period, double threshold_percent, const nlohmann::json& daily_answer,
                              const std::string& status);
 
-mcp::ToolResult meta_ads_anomalies(MetaAdsApi& meta, const nlohmann::json& arguments);
+// daily_report_inputs with 30 days by default.
+std::expected<DailyReportInputs, std::string> anomalies_inputs(const nlohmann::json& arguments);
+
+mcp::ToolResult meta_ads_anomalies(MetaAdsApi& meta, const DailyReportInputs& inputs);
 
 }  // namespace spendwatch

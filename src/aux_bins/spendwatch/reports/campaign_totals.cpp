@@ -15,8 +15,8 @@ std::string basic_insights_report(const CampaignPeriod& period, const nlohmann::
          "\nCTR: " + value("ctr") + "%";
 }
 
-mcp::ToolResult meta_ads_insights(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  return one_call_report(meta, arguments, "spend,impressions,clicks,ctr", basic_insights_report);
+mcp::ToolResult meta_ads_insights(MetaAdsApi& meta, const CampaignPeriod& period) {
+  return one_call_report(meta, period, "spend,impressions,clicks,ctr", basic_insights_report);
 }
 
 std::string roas_report(const CampaignPeriod& period, const nlohmann::json& answer) {
@@ -30,8 +30,8 @@ std::string roas_report(const CampaignPeriod& period, const nlohmann::json& answ
          "\nNo es una estimación: si Meta no reporta conversiones o valor atribuido, Halvora no inventa el resultado.";
 }
 
-mcp::ToolResult meta_ads_roas(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  return one_call_report(meta, arguments, "spend,actions,action_values,conversion_values,purchase_roas", roas_report);
+mcp::ToolResult meta_ads_roas(MetaAdsApi& meta, const CampaignPeriod& period) {
+  return one_call_report(meta, period, "spend,actions,action_values,conversion_values,purchase_roas", roas_report);
 }
 
 }  // namespace spendwatch

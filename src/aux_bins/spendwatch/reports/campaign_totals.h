@@ -14,10 +14,10 @@ struct CampaignPeriod;
 
 // Spend, impressions, clicks and CTR of the first row, as Meta's texts.
 std::string basic_insights_report(const CampaignPeriod& period, const nlohmann::json& answer);
-mcp::ToolResult meta_ads_insights(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_insights(MetaAdsApi& meta, const CampaignPeriod& period);
 
 // Purchase value and ROAS of the first row, never estimated.
 std::string roas_report(const CampaignPeriod& period, const nlohmann::json& answer);
-mcp::ToolResult meta_ads_roas(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_roas(MetaAdsApi& meta, const CampaignPeriod& period);
 
 }  // namespace spendwatch

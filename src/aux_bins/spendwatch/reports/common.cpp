@@ -40,6 +40,10 @@ std::expected<CampaignPeriod, std::string> campaign_period(const nlohmann::json&
   return period;
 }
 
+std::expected<CampaignPeriod, std::string> report_period(const nlohmann::json& arguments) {
+  return campaign_period(arguments, kDefaultDays);
+}
+
 DateRange previous_period(const CampaignPeriod& period) {
   return date_range_with_offset_from(period.today, period.days, period.days);
 }
@@ -51,13 +55,11 @@ mcp::ToolResult read_report(MetaAdsApi& meta, const GraphPath& path, const char*
   return report_result(format(*answer));
 }
 
-mcp::ToolResult one_call_report(MetaAdsApi& meta, const nlohmann::json& arguments, const char* fields,
+mcp::ToolResult one_call_report(MetaAdsApi& meta, const CampaignPeriod& period, const char* fields,
                                 std::string (*format)(const CampaignPeriod&, const nlohmann::json&)) {
-  auto period = campaign_period(arguments, kDefaultDays);
-  if (!period) return report_result(std::unexpected(period.error()));
-  auto answer = fetch_insights(meta, period->campaign_id, fields, period->range);
+  auto answer = fetch_insights(meta, period.campaign_id, fields, period.range);
   if (!answer) return report_result(std::unexpected(answer.error()));
-  return report_result(format(*period, *answer));
+  return report_result(format(period, *answer));
 }
 
 PerformanceMetrics performance_metrics(const nlohmann::json& answer) {

@@ -35,6 +35,10 @@ base::TextOr campaign_id_argument(const nlohmann::json& arguments);
 // and the period ending today.
 std::expected<CampaignPeriod, std::string> campaign_period(const nlohmann::json& arguments, std::int64_t default_days);
 
+// campaign_period with the default of 30 days: the inputs of the reports
+// about one campaign's last days.
+std::expected<CampaignPeriod, std::string> report_period(const nlohmann::json& arguments);
+
 // The equally long period that ends the day before `period` starts, from the
 // same clock reading, so that the two never overlap or leave a gap.
 DateRange previous_period(const CampaignPeriod& period);
@@ -44,9 +48,9 @@ DateRange previous_period(const CampaignPeriod& period);
 mcp::ToolResult read_report(MetaAdsApi& meta, const GraphPath& path, const char* fields,
                             std::string (*format)(const nlohmann::json&));
 
-// A report from one insights call: the period (default 30 days), the call
-// with `fields`, then `format` of the answer.
-mcp::ToolResult one_call_report(MetaAdsApi& meta, const nlohmann::json& arguments, const char* fields,
+// A report from one insights call: the call with `fields` over the period,
+// then `format` of the answer.
+mcp::ToolResult one_call_report(MetaAdsApi& meta, const CampaignPeriod& period, const char* fields,
                                 std::string (*format)(const CampaignPeriod&, const nlohmann::json&));
 
 // Sums over all rows of one insights answer. Each sum is present when at

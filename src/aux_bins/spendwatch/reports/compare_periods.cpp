@@ -22,9 +22,8 @@ std::string delta_cell(std::optional<double> current, std::optional<double> prev
   return comparison_delta(current.value_or(0), previous.value_or(0), current.has_value(), previous.has_value());
 }
 
-base::TextOr compare_periods(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  auto period = campaign_period(arguments, kDefaultDays);
-  if (!period) return std::unexpected(period.error());
+base::TextOr compare_periods(MetaAdsApi& meta, const CampaignPeriod& current) {
+  const CampaignPeriod* period = &current;
   const DateRange previous = previous_period(*period);
   auto current_answer = fetch_insights(meta, period->campaign_id, kPeriodInsightFields, period->range);
   if (!current_answer) return std::unexpected(current_answer.error());
@@ -61,8 +60,8 @@ std::string compare_periods_report(const std::string& campaign_id, const DateRan
          "disponible.";
 }
 
-mcp::ToolResult meta_ads_compare_periods(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  return report_result(compare_periods(meta, arguments));
+mcp::ToolResult meta_ads_compare_periods(MetaAdsApi& meta, const CampaignPeriod& period) {
+  return report_result(compare_periods(meta, period));
 }
 
 }  // namespace spendwatch

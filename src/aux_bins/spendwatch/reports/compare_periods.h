@@ -11,6 +11,7 @@
 namespace spendwatch {
 
 class MetaAdsApi;
+struct CampaignPeriod;
 
 // One cell: the current value and its change against the previous one.
 // A missing value or a zero base gives no percentage at all.
@@ -20,6 +21,6 @@ std::string compare_periods_report(const std::string& campaign_id, const DateRan
                                    const DateRange& previous_range, const nlohmann::json& current_answer,
                                    const nlohmann::json& previous_answer);
 
-mcp::ToolResult meta_ads_compare_periods(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_compare_periods(MetaAdsApi& meta, const CampaignPeriod& period);
 
 }  // namespace spendwatch

@@ -49,13 +49,9 @@ std::string advanced_row_line(const nlohmann::json& row, std::size_t index) {
          " · ROAS: " + roas_text(purchase_roas(row)) + "\n";
 }
 
-base::TextOr advanced_insights(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  auto campaign_id = campaign_id_argument(arguments);
-  if (!campaign_id) return std::unexpected(campaign_id.error());
-  auto query = advanced_query(arguments);
-  if (!query) return std::unexpected(query.error());
-  auto period = campaign_period(arguments, kDefaultDays);
-  if (!period) return std::unexpected(period.error());
+base::TextOr advanced_insights(MetaAdsApi& meta, const AdvancedInputs& inputs) {
+  const CampaignPeriod* period = &inputs.period;
+  const AdvancedQuery* query = &inputs.query;
 
   constexpr const char* kFields =
       "date_start,date_stop,spend,impressions,reach,frequency,clicks,unique_clicks,inline_link_clicks,"
@@ -84,8 +80,18 @@ std::string format_advanced_insights(const CampaignPeriod& period, const Advance
   return text;
 }
 
-mcp::ToolResult meta_ads_insights_advanced(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  return report_result(advanced_insights(meta, arguments));
+std::expected<AdvancedInputs, std::string> advanced_insights_inputs(const nlohmann::json& arguments) {
+  AdvancedInputs inputs;
+  std::string campaign_id;
+  InOrder steps;
+  steps.take(campaign_id, campaign_id_argument, arguments)
+      .take(inputs.query, advanced_query, arguments)
+      .take(inputs.period, campaign_period, arguments, kDefaultDays);
+  return steps.result(std::move(inputs));
+}
+
+mcp::ToolResult meta_ads_insights_advanced(MetaAdsApi& meta, const AdvancedInputs& inputs) {
+  return report_result(advanced_insights(meta, inputs));
 }
 
 }  // namespace spendwatch

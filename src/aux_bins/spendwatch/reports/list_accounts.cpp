@@ -18,7 +18,7 @@ std::string accounts_report(const nlohmann::json& answer) {
   return text;
 }
 
-mcp::ToolResult meta_ads_list_accounts(MetaAdsApi& meta, const nlohmann::json& /*arguments*/) {
+mcp::ToolResult meta_ads_list_accounts(MetaAdsApi& meta, const mcp::NoInputs& /*inputs*/) {
   return read_report(meta, GraphPath("me/adaccounts"), "id,name,account_status,currency,amount_spent", accounts_report);
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "mcp/tool_result.h"
+#include "mcp/tool_row.h"
 
 namespace spendwatch {
 
@@ -15,6 +16,6 @@ inline constexpr const char* kNoAdAccounts = "No se encontraron cuentas publicit
 // One line per ad account, amounts exactly as Meta sends them.
 std::string accounts_report(const nlohmann::json& answer);
 
-mcp::ToolResult meta_ads_list_accounts(MetaAdsApi& meta, const nlohmann::json& arguments);
+mcp::ToolResult meta_ads_list_accounts(MetaAdsApi& meta, const mcp::NoInputs& inputs);
 
 }  // namespace spendwatch

@@ -87,12 +87,14 @@ std::string format_campaigns(const std::string& label, const nlohmann::json& ans
   return text;
 }
 
-mcp::ToolResult meta_ads_list_campaigns(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  const std::int64_t limit = clamped_integer(arguments, "limit", 1, kMaxCampaignLimit, kDefaultCampaignLimit);
-  if (auto account_id = non_blank_text(arguments, "account_id")) {
-    return report_result(campaigns_of_one_account(meta, *account_id, limit));
-  }
-  return report_result(campaigns_of_all_accounts(meta, limit));
+std::expected<CampaignListing, std::string> campaign_listing_inputs(const nlohmann::json& arguments) {
+  return CampaignListing{clamped_integer(arguments, "limit", 1, kMaxCampaignLimit, kDefaultCampaignLimit),
+                         non_blank_text(arguments, "account_id")};
+}
+
+mcp::ToolResult meta_ads_list_campaigns(MetaAdsApi& meta, const CampaignListing& listing) {
+  if (listing.account_id) return report_result(campaigns_of_one_account(meta, *listing.account_id, listing.limit));
+  return report_result(campaigns_of_all_accounts(meta, listing.limit));
 }
 
 }  // namespace spendwatch

@@ -24,7 +24,7 @@ std::string pages_report(const nlohmann::json& answer) {
   return text;
 }
 
-mcp::ToolResult meta_ads_list_pages(MetaAdsApi& meta, const nlohmann::json& /*arguments*/) {
+mcp::ToolResult meta_ads_list_pages(MetaAdsApi& meta, const mcp::NoInputs& /*inputs*/) {
   // Page access tokens are never asked for.
   return read_report(meta, GraphPath("me/accounts"), "id,name,instagram_business_account{id,username}", pages_report);
 }

@@ -31,9 +31,8 @@ base::TextOr snapshot_account(const nlohmann::json& snapshot) {
   return normalize_ad_account_id(*account_id);
 }
 
-base::TextOr pacing(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  auto in = daily_report_inputs(arguments, kDefaultPacingDays);
-  if (!in) return std::unexpected(in.error());
+base::TextOr pacing(MetaAdsApi& meta, const DailyReportInputs& inputs) {
+  const DailyReportInputs* in = &inputs;
   auto snapshot = fetch_campaign_snapshot(meta, in->period.campaign_id);
   if (!snapshot) return std::unexpected(snapshot.error());
   PacingBudget budget;
@@ -76,8 +75,12 @@ std::string pacing_report(const CampaignPeriod& period, const PacingBudget& budg
          "\n\nAnomalías observables:\n" + anomalies_text(anomaly_lines(threshold_percent, daily_answer, status));
 }
 
-mcp::ToolResult meta_ads_pacing(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  return report_result(pacing(meta, arguments));
+std::expected<DailyReportInputs, std::string> pacing_inputs(const nlohmann::json& arguments) {
+  return daily_report_inputs(arguments, kDefaultPacingDays);
+}
+
+mcp::ToolResult meta_ads_pacing(MetaAdsApi& meta, const DailyReportInputs& inputs) {
+  return report_result(pacing(meta, inputs));
 }
 
 }  // namespace spendwatch

@@ -1,10 +1,12 @@
 #pragma once
 // Budget pacing: actual spend against the daily budget times the day count.
 #include <cstdint>
+#include <expected>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "aux_bins/spendwatch/reports/anomalies.h"
 #include "mcp/tool_result.h"
 
 namespace spendwatch {
@@ -23,6 +25,9 @@ struct PacingBudget {
 std::string pacing_report(const CampaignPeriod& period, const PacingBudget& budget, const std::string& status,
                           double threshold_percent, const nlohmann::json& daily_answer);
 
-mcp::ToolResult meta_ads_pacing(MetaAdsApi& meta, const nlohmann::json& arguments);
+// daily_report_inputs with 7 days by default.
+std::expected<DailyReportInputs, std::string> pacing_inputs(const nlohmann::json& arguments);
+
+mcp::ToolResult meta_ads_pacing(MetaAdsApi& meta, const DailyReportInputs& inputs);
 
 }  // namespace spendwatch

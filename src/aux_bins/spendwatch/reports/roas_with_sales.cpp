@@ -57,16 +57,9 @@ base::TextOr campaign_account(MetaAdsApi& meta, const std::string& campaign_id) 
   return normalize_ad_account_id(*account_id);
 }
 
-base::TextOr roas_with_sales(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  auto campaign_id = campaign_id_argument(arguments);
-  if (!campaign_id) return std::unexpected(campaign_id.error());
-  if (!has_argument(arguments, "sales_attribution")) {
-    return std::unexpected("falta el parámetro requerido: sales_attribution");
-  }
-  auto period = campaign_period(arguments, kDefaultDays);
-  if (!period) return std::unexpected(period.error());
-  auto sales = sales_attribution(arguments, period->campaign_id, period->range);
-  if (!sales) return std::unexpected(sales.error());
+base::TextOr roas_with_sales(MetaAdsApi& meta, const SalesRoasInputs& inputs) {
+  const CampaignPeriod* period = &inputs.period;
+  const SalesAttribution* sales = &inputs.sales;
 
   auto account = campaign_account(meta, period->campaign_id);
   if (!account) return std::unexpected(account.error());
@@ -144,8 +137,21 @@ std::string sales_roas_report(const CampaignPeriod& period, const SalesAttributi
          "coinciden, Halvora deja el ROAS combinado no disponible.";
 }
 
-mcp::ToolResult meta_ads_roas_with_sales(MetaAdsApi& meta, const nlohmann::json& arguments) {
-  return report_result(roas_with_sales(meta, arguments));
+std::expected<SalesRoasInputs, std::string> roas_with_sales_inputs(const nlohmann::json& arguments) {
+  auto campaign_id = campaign_id_argument(arguments);
+  if (!campaign_id) return std::unexpected(campaign_id.error());
+  if (!has_argument(arguments, "sales_attribution")) {
+    return std::unexpected(mcp::missing_parameter("sales_attribution"));
+  }
+  auto period = campaign_period(arguments, kDefaultDays);
+  if (!period) return std::unexpected(period.error());
+  auto sales = sales_attribution(arguments, period->campaign_id, period->range);
+  if (!sales) return std::unexpected(sales.error());
+  return SalesRoasInputs{std::move(*period), std::move(*sales)};
+}
+
+mcp::ToolResult meta_ads_roas_with_sales(MetaAdsApi& meta, const SalesRoasInputs& inputs) {
+  return report_result(roas_with_sales(meta, inputs));
 }
 
 }  // namespace spendwatch
