@@ -32,7 +32,8 @@ constexpr std::size_t heap_block(std::size_t n) { return std::max<std::size_t>(3
 
 // A string's own buffer, when it lives outside the string object.
 std::size_t text_buffer(const std::string& s) {
-  constexpr std::size_t kInlineCapacity = 15;  // the smallest inline buffer among the C++ libraries
+  // What an empty string holds inline: 15 bytes in GNU's library, 22 in LLVM's.
+  static const std::size_t kInlineCapacity = std::string().capacity();
   return s.capacity() > kInlineCapacity ? heap_block(s.capacity() + 1) : 0;
 }
 
