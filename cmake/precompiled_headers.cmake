@@ -11,24 +11,49 @@ set(HALVORA_COMMON_HEADERS
   <algorithm> <cstdint> <expected> <filesystem> <optional> <string> <string_view> <utility> <vector>
   <nlohmann/json_fwd.hpp>)
 
-# A source that includes the full JSON library is compiled on its own, never
-# in a unity batch: in a batch it would lend the library to the files after
-# it, and one of those could use the JSON type without including it.
+# A source that includes the full JSON library never shares a unity batch with
+# one that does not: in a batch it would lend the library to the files after
+# it, and one of those could use the JSON type without including it. So a
+# target that has such sources batches them together, apart from the others
+# (still batches of at most CMAKE_UNITY_BUILD_BATCH_SIZE).
 function(halvora_keep_json_out_of_batches target)
+  if(NOT CMAKE_UNITY_BUILD)
+    return()
+  endif()
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
+  set(json_sources "")
+  set(other_sources "")
   foreach(source ${sources})
     if(IS_ABSOLUTE "${source}")
       set(path "${source}")
     else()
       set(path "${source_dir}/${source}")
     endif()
-    if(path MATCHES "\\.cpp$" AND EXISTS "${path}")
-      file(STRINGS "${path}" full_json REGEX "^#include <nlohmann/json\\.hpp>")
-      if(full_json)
-        set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
+    if(NOT path MATCHES "\\.cpp$")
+      continue()
     endif()
+    set(full_json "")
+    if(EXISTS "${path}")
+      file(STRINGS "${path}" full_json REGEX "^#include <nlohmann/json\\.hpp>")
+    endif()
+    if(full_json)
+      list(APPEND json_sources ${source})
+    else()
+      list(APPEND other_sources ${source})
+    endif()
+  endforeach()
+  if(NOT json_sources)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+  foreach(kind json other)
+    set(count 0)
+    foreach(source ${${kind}_sources})
+      math(EXPR batch "${count} / ${CMAKE_UNITY_BUILD_BATCH_SIZE}")
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${target}_${kind}_${batch}")
+      math(EXPR count "${count} + 1")
+    endforeach()
   endforeach()
 endfunction()
 
