@@ -4,8 +4,9 @@ one answer; after each the same process answers the next request. A document
 shaped to cost far more memory than its size (a request line, a broker
 answer) is refused before the process grows past about ten times it."""
 import json
-import select
+import queue
 import subprocess
+import threading
 import unittest
 
 import harness
@@ -78,19 +79,36 @@ class MemoryBudgetTest(unittest.TestCase):
     def session(self, server, lines, answers):
         proc = subprocess.Popen([harness.binary(server)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, env=self.env)
+        # Answers are read on a thread of their own: one readline may take in
+        # several answers at once (a busy machine lets them pile up in the
+        # pipe), which waiting for the descriptor would then never see.
+        received = queue.Queue()
+
+        def pump():
+            for got in iter(proc.stdout.readline, b""):
+                received.put(got.decode())
+            received.put(None)  # end of output
+
+        reader = threading.Thread(target=pump, daemon=True)
+        reader.start()
         proc.stdin.write(b"".join(line + b"\n" for line in lines))
         proc.stdin.flush()
         out = []
         for _ in range(answers):
             # A line left unanswered fails the test instead of hanging it.
-            if not select.select([proc.stdout], [], [], 300)[0]:
+            try:
+                got = received.get(timeout=300)
+            except queue.Empty:
+                got = None
+            if got is None:
                 proc.kill()
                 proc.wait()
                 self.fail("no answer within 300 s after %r" % out)
-            out.append(proc.stdout.readline().decode())
+            out.append(got)
         peak_kib = harness.peak_resident_kib(proc.pid)
         proc.stdin.close()
-        self.assertEqual((proc.stdout.read(), proc.stderr.read(), proc.wait(timeout=600)), (b"", b"", 0))
+        self.assertEqual((received.get(timeout=600), proc.stderr.read(), proc.wait(timeout=600)), (None, b"", 0))
+        reader.join(timeout=600)
         proc.stdout.close()
         proc.stderr.close()
         return out, peak_kib
