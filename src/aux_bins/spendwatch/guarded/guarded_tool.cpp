@@ -14,10 +14,6 @@ std::string resend_instruction(std::string_view applying_tool) {
 
 }  // namespace
 
-mcp::ToolResult tool_answer(const base::TextOr& text) {
-  return text ? mcp::text_result(*text) : mcp::text_error(text.error());
-}
-
 std::string join_lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) {

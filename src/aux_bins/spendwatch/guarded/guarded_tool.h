@@ -37,9 +37,6 @@ using PreviewText = std::function<std::string(const Inputs&)>;
 template <typename Inputs>
 using ApplyWrite = std::function<base::TextOr(MetaAdsApi&, const Inputs&)>;
 
-// A text as text_result, an error text as text_error.
-mcp::ToolResult tool_answer(const base::TextOr& text);
-
 // Steps 2 and 3 above for an applying tool, whose row reads its inputs with
 // mcp::with_confirm (step 1). A preview-only tool's handler answers
 // text_result(preview(inputs)) itself.
@@ -48,7 +45,7 @@ mcp::ToolResult guarded_tool(MetaAdsApi& meta, const mcp::Confirmable<Inputs>& c
                              const std::type_identity_t<PreviewText<Inputs>>& preview,
                              const std::type_identity_t<ApplyWrite<Inputs>>& apply) {
   if (!call.confirm) return mcp::text_result(preview(call.inputs));
-  return tool_answer(apply(meta, call.inputs));
+  return mcp::text_or_error(apply(meta, call.inputs));
 }
 
 // Lines joined by "\n" (no trailing line break).

@@ -101,7 +101,7 @@ std::expected<DailyReportInputs, std::string> anomalies_inputs(const nlohmann::j
 }
 
 mcp::ToolResult meta_ads_anomalies(MetaAdsApi& meta, const DailyReportInputs& inputs) {
-  return report_result(anomalies(meta, inputs));
+  return mcp::text_or_error(anomalies(meta, inputs));
 }
 
 }  // namespace spendwatch

@@ -17,10 +17,6 @@ void add_finite(std::optional<double>& sum, std::optional<double> value) {
 
 }  // namespace
 
-mcp::ToolResult report_result(const base::TextOr& report) {
-  return report ? mcp::text_result(*report) : mcp::text_error(report.error());
-}
-
 std::string last_days_phrase(const CampaignPeriod& period) {
   return "últimos " + std::to_string(period.days) + " días (" + period.range.since + " a " + period.range.until + ")";
 }
@@ -51,15 +47,15 @@ DateRange previous_period(const CampaignPeriod& period) {
 mcp::ToolResult read_report(MetaAdsApi& meta, const GraphPath& path, const char* fields,
                             std::string (*format)(const nlohmann::json&)) {
   auto answer = meta.request(Method::get, path, {{"fields", fields}});
-  if (!answer) return report_result(std::unexpected(answer.error()));
-  return report_result(format(*answer));
+  if (!answer) return mcp::text_error(answer.error());
+  return mcp::text_or_error(format(*answer));
 }
 
 mcp::ToolResult one_call_report(MetaAdsApi& meta, const CampaignPeriod& period, const char* fields,
                                 std::string (*format)(const CampaignPeriod&, const nlohmann::json&)) {
   auto answer = fetch_insights(meta, period.campaign_id, fields, period.range);
-  if (!answer) return report_result(std::unexpected(answer.error()));
-  return report_result(format(period, *answer));
+  if (!answer) return mcp::text_error(answer.error());
+  return mcp::text_or_error(format(period, *answer));
 }
 
 PerformanceMetrics performance_metrics(const nlohmann::json& answer) {

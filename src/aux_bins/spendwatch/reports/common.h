@@ -15,9 +15,6 @@
 
 namespace spendwatch {
 
-// A report as a tool result: the text, or the error text as an error result.
-mcp::ToolResult report_result(const base::TextOr& report);
-
 struct CampaignPeriod {
   std::string campaign_id;
   std::int64_t days = 0;   // the clamped day count

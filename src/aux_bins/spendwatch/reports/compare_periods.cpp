@@ -61,7 +61,7 @@ std::string compare_periods_report(const std::string& campaign_id, const DateRan
 }
 
 mcp::ToolResult meta_ads_compare_periods(MetaAdsApi& meta, const CampaignPeriod& period) {
-  return report_result(compare_periods(meta, period));
+  return mcp::text_or_error(compare_periods(meta, period));
 }
 
 }  // namespace spendwatch

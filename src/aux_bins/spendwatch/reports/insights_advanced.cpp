@@ -91,7 +91,7 @@ std::expected<AdvancedInputs, std::string> advanced_insights_inputs(const nlohma
 }
 
 mcp::ToolResult meta_ads_insights_advanced(MetaAdsApi& meta, const AdvancedInputs& inputs) {
-  return report_result(advanced_insights(meta, inputs));
+  return mcp::text_or_error(advanced_insights(meta, inputs));
 }
 
 }  // namespace spendwatch

@@ -93,8 +93,8 @@ std::expected<CampaignListing, std::string> campaign_listing_inputs(const nlohma
 }
 
 mcp::ToolResult meta_ads_list_campaigns(MetaAdsApi& meta, const CampaignListing& listing) {
-  if (listing.account_id) return report_result(campaigns_of_one_account(meta, *listing.account_id, listing.limit));
-  return report_result(campaigns_of_all_accounts(meta, listing.limit));
+  if (listing.account_id) return mcp::text_or_error(campaigns_of_one_account(meta, *listing.account_id, listing.limit));
+  return mcp::text_or_error(campaigns_of_all_accounts(meta, listing.limit));
 }
 
 }  // namespace spendwatch

@@ -80,7 +80,7 @@ std::expected<DailyReportInputs, std::string> pacing_inputs(const nlohmann::json
 }
 
 mcp::ToolResult meta_ads_pacing(MetaAdsApi& meta, const DailyReportInputs& inputs) {
-  return report_result(pacing(meta, inputs));
+  return mcp::text_or_error(pacing(meta, inputs));
 }
 
 }  // namespace spendwatch

@@ -151,7 +151,7 @@ std::expected<SalesRoasInputs, std::string> roas_with_sales_inputs(const nlohman
 }
 
 mcp::ToolResult meta_ads_roas_with_sales(MetaAdsApi& meta, const SalesRoasInputs& inputs) {
-  return report_result(roas_with_sales(meta, inputs));
+  return mcp::text_or_error(roas_with_sales(meta, inputs));
 }
 
 }  // namespace spendwatch
