@@ -1,12 +1,7 @@
 # lorekeep: the project wiki and business facts.
 if(TARGET halvora_memory)
-  halvora_unit_test(unit_wiki unit/wiki_test.cpp)
-  target_link_libraries(unit_wiki PRIVATE halvora_memory)
-  halvora_unit_test(unit_business unit/business_test.cpp)
-  target_link_libraries(unit_business PRIVATE halvora_memory)
-  halvora_unit_test(unit_wiki_store unit/wiki_store_test.cpp)
-  target_link_libraries(unit_wiki_store PRIVATE halvora_memory SQLite::SQLite3)
-  halvora_unit_test(unit_business_store unit/business_store_test.cpp)
-  target_link_libraries(unit_business_store PRIVATE halvora_memory SQLite::SQLite3)
+  halvora_unit_test(unit_wiki unit/wiki_test.cpp unit/business_test.cpp unit/wiki_store_test.cpp
+                    unit/business_store_test.cpp)
+  target_link_libraries(unit_wiki PRIVATE halvora_memory SQLite::SQLite3)
 endif()
 halvora_e2e_test(e2e_lorekeep_wiki test_lorekeep_wiki)

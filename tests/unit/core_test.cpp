@@ -20,6 +20,7 @@
 #include "base/json_read.h"
 #include "base/json_write.h"
 #include "base/utf8.h"
+#include "json_text.h"
 #include "loopback_http.h"
 #include "mcp/app_data_dir.h"
 #include "mcp/arguments.h"
@@ -114,7 +115,7 @@ TEST(JsonLineParser, MemoryBudget) {
     auto parsed = base::parse_json_text(text);
     ASSERT_TRUE(parsed) << parsed.error().describe();
     if (&text == &ordinary[3]) {
-      EXPECT_EQ(parsed->size(), nlohmann::json::parse(text).size());
+      EXPECT_EQ(parsed->size(), testing_support::json_from(text).size());
     } else {
       EXPECT_EQ(base::to_compact_json(*parsed), text);
     }
@@ -669,23 +670,23 @@ TEST(ToolArguments, RequiredStrIsANonBlankStringTrimmed) {
       {R"(["k"])", "!falta el parámetro requerido: k"},
   };
   for (const Case& c : cases) {
-    auto text = mcp::required_str(nlohmann::json::parse(c.arguments), "k");
+    auto text = mcp::required_str(testing_support::json_from(c.arguments), "k");
     const std::string got = text ? *text : "!" + text.error();
     EXPECT_EQ(got, c.expected) << c.arguments;
   }
 }
 
 TEST(ToolArguments, ConfirmIsOnlyTheJsonValueTrue) {
-  EXPECT_TRUE(mcp::confirm_argument(nlohmann::json::parse(R"({"confirm":true})")));
+  EXPECT_TRUE(mcp::confirm_argument(testing_support::json_from(R"({"confirm":true})")));
   for (const char* args : {R"({"confirm":"true"})", R"({"confirm":1})", R"({"confirm":false})", R"({"confirm":null})",
                            R"({})", R"([true])"}) {
-    EXPECT_FALSE(mcp::confirm_argument(nlohmann::json::parse(args))) << args;
+    EXPECT_FALSE(mcp::confirm_argument(testing_support::json_from(args))) << args;
   }
 }
 
 TEST(ToolArguments, InOrderKeepsTheFirstError) {
   auto read = [](const char* arguments) {
-    const auto parsed = nlohmann::json::parse(arguments);
+    const auto parsed = testing_support::json_from(arguments);
     std::pair<std::string, std::string> in;
     mcp::InOrder steps;
     steps.take(in.first, mcp::required_str, parsed, "a")
@@ -716,22 +717,22 @@ TEST(ToolRow, ReaderErrorStopsTheHandler) {
     ++count;
     return mcp::text_result("hello " + in.name);
   });
-  mcp::ToolResult refused = tool.handler(nlohmann::json::parse(R"({"name":" "})"));
+  mcp::ToolResult refused = tool.handler(testing_support::json_from(R"({"name":" "})"));
   EXPECT_TRUE(refused.is_error);
   EXPECT_EQ(refused.text, "falta el parámetro requerido: name");
   EXPECT_EQ(calls, 0);
-  mcp::ToolResult answered = tool.handler(nlohmann::json::parse(R"({"name":" Ana "})"));
+  mcp::ToolResult answered = tool.handler(testing_support::json_from(R"({"name":" Ana "})"));
   EXPECT_FALSE(answered.is_error);
   EXPECT_EQ(answered.text, "hello Ana");
   EXPECT_EQ(calls, 1);
 
   auto confirmed = mcp::with_confirm(read);
-  auto both = confirmed(nlohmann::json::parse(R"({"name":"x","confirm":true})"));
+  auto both = confirmed(testing_support::json_from(R"({"name":"x","confirm":true})"));
   ASSERT_TRUE(both);
   EXPECT_EQ(both->inputs.name, "x");
   EXPECT_TRUE(both->confirm);
   // The inputs' error comes before anything about "confirm".
-  auto missing = confirmed(nlohmann::json::parse(R"({"confirm":true})"));
+  auto missing = confirmed(testing_support::json_from(R"({"confirm":true})"));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "falta el parámetro requerido: name");
 }

@@ -1,7 +1,7 @@
 #include <chrono>
-#include <regex>
 #include <set>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "approval_store.h"
@@ -69,11 +69,11 @@ TEST(PostdeckApprovalStore, EachPreparationGetsItsOwnId) {
 }
 
 TEST(PostdeckApprovalId, RandomVersionFourInLowercase) {
-  const std::regex layout("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+  const auto layout = testing::MatchesRegex("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
   std::set<std::string> seen;
   for (int i = 0; i < 100; ++i) {
     std::string id = postdeck::new_approval_id();
-    EXPECT_TRUE(std::regex_match(id, layout)) << id;
+    EXPECT_THAT(id, layout);
     seen.insert(id);
   }
   EXPECT_EQ(seen.size(), 100u);

@@ -11,6 +11,7 @@
 #include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/meta_ads_client.h"
 #include "fake_meta_ads.h"
+#include "json_text.h"
 
 namespace spendwatch {
 namespace {
@@ -130,7 +131,7 @@ TEST(ActionValue, AddsEveryPurchaseTypeAndSkipsTheRest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
-    EXPECT_EQ(action_value(json::parse(c.row), "actions"), c.value);
+    EXPECT_EQ(action_value(testing_support::json_from(c.row), "actions"), c.value);
   }
 }
 
@@ -153,7 +154,7 @@ TEST(PurchaseValue, ActionValuesThenConversionValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
-    EXPECT_EQ(purchase_value(json::parse(c.row)), c.value);
+    EXPECT_EQ(purchase_value(testing_support::json_from(c.row)), c.value);
   }
 }
 
@@ -178,7 +179,7 @@ TEST(PurchaseRoas, MetaListThenPlainValueThenValueOverSpend) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
-    EXPECT_EQ(purchase_roas(json::parse(c.row)), c.value);
+    EXPECT_EQ(purchase_roas(testing_support::json_from(c.row)), c.value);
   }
 }
 
@@ -206,15 +207,15 @@ TEST(StatusLabels, AccountStatusCodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.account);
-    EXPECT_EQ(account_status_label(json::parse(c.account)), c.label);
+    EXPECT_EQ(account_status_label(testing_support::json_from(c.account)), c.label);
   }
 }
 
 TEST(StatusLabels, CampaignStatusPrefersEffectiveStatus) {
-  EXPECT_EQ(campaign_status(json::parse(R"({"status":"ACTIVE","effective_status":"CAMPAIGN_PAUSED"})")),
+  EXPECT_EQ(campaign_status(testing_support::json_from(R"({"status":"ACTIVE","effective_status":"CAMPAIGN_PAUSED"})")),
             "CAMPAIGN_PAUSED");
-  EXPECT_EQ(campaign_status(json::parse(R"({"status":"PAUSED","effective_status":3})")), "PAUSED");
-  EXPECT_EQ(campaign_status(json::parse(R"({"status":null})")), "UNKNOWN");
+  EXPECT_EQ(campaign_status(testing_support::json_from(R"({"status":"PAUSED","effective_status":3})")), "PAUSED");
+  EXPECT_EQ(campaign_status(testing_support::json_from(R"({"status":null})")), "UNKNOWN");
   EXPECT_EQ(campaign_status(json(nullptr)), "UNKNOWN");
 }
 
@@ -253,7 +254,7 @@ TEST(SharedReads, AccountCurrencyIsThreeLettersUpperCased) {
   for (const auto& [answer, expected] : cases) {
     SCOPED_TRACE(answer);
     testing::FakeMetaAds meta;
-    meta.answers.push_back(json::parse(answer));
+    meta.answers.push_back(testing_support::json_from(answer));
     auto got = account_currency(meta, "act_1");
     EXPECT_EQ(got ? *got : got.error(), expected);
     ASSERT_EQ(meta.calls.size(), 1u);

@@ -13,6 +13,7 @@
 #include "aux_bins/spendwatch/guarded/pause_campaign.h"
 #include "aux_bins/spendwatch/guarded/update_budget.h"
 #include "fake_meta_ads.h"
+#include "json_text.h"
 #include "mcp/schema.h"
 #include "mcp/tool_row.h"
 
@@ -35,7 +36,7 @@ const Handler pause_campaign = confirmed_tool<status_change_inputs, meta_ads_pau
 const Handler resume_campaign = confirmed_tool<status_change_inputs, meta_ads_resume_campaign>;
 const Handler create_draft = confirmed_tool<draft_inputs, meta_ads_create_draft>;
 
-Scripted answer(const char* text) { return json::parse(text); }
+Scripted answer(const char* text) { return testing_support::json_from(text); }
 Scripted failure(const char* text) { return std::unexpected(std::string(text)); }
 
 // The calls as "METHOD path name=value&…", parameters unencoded.
@@ -181,7 +182,7 @@ TEST(GuardedWrites, ConfirmedWritesAgainstMetasAnswers) {
     SCOPED_TRACE(c.name);
     testing::FakeMetaAds meta;
     meta.answers.assign(c.answers.begin(), c.answers.end());
-    const mcp::ToolResult result = c.tool(meta, json::parse(c.arguments));
+    const mcp::ToolResult result = c.tool(meta, testing_support::json_from(c.arguments));
     EXPECT_EQ(result.text, c.text);
     EXPECT_EQ(result.is_error, c.is_error);
     EXPECT_EQ(call_lines(meta), c.calls);

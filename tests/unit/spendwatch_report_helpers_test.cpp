@@ -13,6 +13,7 @@
 #include "aux_bins/spendwatch/reports/compare_periods.h"
 #include "aux_bins/spendwatch/reports/pacing.h"
 #include "aux_bins/spendwatch/reports/roas_with_sales.h"
+#include "json_text.h"
 
 namespace spendwatch {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 using nlohmann::json;
 
 TEST(PerformanceMetrics, SumsOnlyWhatMetaReported) {
-  json answer = json::parse(R"({"data":[
+  json answer = testing_support::json_from(R"({"data":[
     {"spend":"10.5","impressions":100,"actions":[{"action_type":"purchase","value":"2"}]},
     {"spend":4.5,"clicks":"abc","action_values":[{"action_type":"omni_purchase","value":30}]},
     {"spend":"inf","impressions":"NaN"},
@@ -40,7 +41,7 @@ TEST(PerformanceMetrics, SumsOnlyWhatMetaReported) {
 
   for (const char* empty : {R"({})", R"({"data":{}})", "null", R"({"data":[]})", "[1,2]"}) {
     SCOPED_TRACE(empty);
-    PerformanceMetrics none = performance_metrics(json::parse(empty));
+    PerformanceMetrics none = performance_metrics(testing_support::json_from(empty));
     EXPECT_FALSE(none.spend || none.impressions || none.clicks || none.purchases || none.purchase_value);
   }
 }
@@ -191,7 +192,7 @@ TEST(PacingReport, BudgetInMajorUnitsOverTheWholePeriod) {
 
 // A payload that passes every check for campaign c1 over 2024-02-01..2024-03-01.
 json good_payload() {
-  return json::parse(R"({"source":" crm ","campaign_id":"c1","period_start":"2024-02-01",
+  return testing_support::json_from(R"({"source":" crm ","campaign_id":"c1","period_start":"2024-02-01",
     "period_end":"2024-03-01","currency":"usd","revenue":1250.5,"orders":7})");
 }
 
@@ -250,7 +251,7 @@ TEST(SalesAttributionPayload, EachCheckInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
     json payload = good_payload();
-    const json change = json::parse(c.change);
+    const json change = testing_support::json_from(c.change);
     for (const auto& [key, value] : change.items()) payload[key] = value;
     auto sales = sales_attribution({{"sales_attribution", payload}}, "c1", {"2024-02-01", "2024-03-01"});
     if (std::string(c.error).empty()) {
@@ -261,8 +262,8 @@ TEST(SalesAttributionPayload, EachCheckInOrder) {
     }
   }
   for (const char* not_object : {"null", "[]", "\"crm\"", "5"}) {
-    auto sales =
-        sales_attribution({{"sales_attribution", json::parse(not_object)}}, "c1", {"2024-02-01", "2024-03-01"});
+    auto sales = sales_attribution({{"sales_attribution", testing_support::json_from(not_object)}}, "c1",
+                                   {"2024-02-01", "2024-03-01"});
     ASSERT_FALSE(sales);
     EXPECT_EQ(sales.error(), "sales_attribution debe ser un objeto");
   }

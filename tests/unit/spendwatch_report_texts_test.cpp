@@ -15,6 +15,7 @@
 #include "aux_bins/spendwatch/reports/list_pages.h"
 #include "aux_bins/spendwatch/reports/pacing.h"
 #include "aux_bins/spendwatch/reports/roas_with_sales.h"
+#include "json_text.h"
 
 namespace spendwatch {
 namespace {
@@ -24,7 +25,7 @@ using nlohmann::json;
 const CampaignPeriod kPeriod{"c1", 30, {"2024-02-01", "2024-03-01"}};
 
 TEST(ListingTexts, FallbacksForMissingMembers) {
-  json accounts = json::parse(R"({"data":[
+  json accounts = testing_support::json_from(R"({"data":[
     {"id":"act_1","name":"Tienda","account_status":1,"currency":"USD","amount_spent":"123456"},
     {"account_status":"1","amount_spent":99.5},
     {"id":"act_3","name":"Otra","account_status":42,"currency":"EUR","amount_spent":"0.5"}]})");
@@ -33,10 +34,12 @@ TEST(ListingTexts, FallbacksForMissingMembers) {
             "• Tienda — act_1 · estado: activa · gastado: 123456 USD\n"
             "• (sin nombre) — ? · estado: desconocido · gastado: 0 \n"
             "• Otra — act_3 · estado: código 42 · gastado: 0.5 EUR\n");
-  EXPECT_EQ(accounts_report(json::parse(R"({"data":[]})")), "No se encontraron cuentas publicitarias de Meta.");
-  EXPECT_EQ(accounts_report(json::parse(R"({"data":"x"})")), "No se encontraron cuentas publicitarias de Meta.");
+  EXPECT_EQ(accounts_report(testing_support::json_from(R"({"data":[]})")),
+            "No se encontraron cuentas publicitarias de Meta.");
+  EXPECT_EQ(accounts_report(testing_support::json_from(R"({"data":"x"})")),
+            "No se encontraron cuentas publicitarias de Meta.");
 
-  json pages = json::parse(R"({"data":[
+  json pages = testing_support::json_from(R"({"data":[
     {"id":"10","name":"Café","instagram_business_account":{"id":"99","username":"cafe.ok"}},
     {"id":"11","name":"Sin IG","instagram_business_account":{"id":"98"}},
     {"instagram_business_account":"x"}]})");
@@ -47,7 +50,7 @@ TEST(ListingTexts, FallbacksForMissingMembers) {
             "• (sin nombre) — ?\n");
   EXPECT_EQ(pages_report(json::object()), "No se encontraron páginas de Facebook disponibles.");
 
-  json campaigns = json::parse(R"({"data":[
+  json campaigns = testing_support::json_from(R"({"data":[
     {"id":"1","name":"A","status":"ACTIVE","effective_status":"CAMPAIGN_PAUSED","objective":"OUTCOME_SALES",
      "daily_budget":"5000","lifetime_budget":"90000"},
     {"id":"2","name":"B","status":"PAUSED","lifetime_budget":"90000"},
@@ -57,16 +60,17 @@ TEST(ListingTexts, FallbacksForMissingMembers) {
             "• A — 1 · estado: CAMPAIGN_PAUSED · objetivo: OUTCOME_SALES · presupuesto: 5000/día\n"
             "• B — 2 · estado: PAUSED · objetivo:  · presupuesto: 90000 (total)\n"
             "• (sin nombre) — ? · estado: ? · objetivo:  · presupuesto: sin presupuesto fijo\n");
-  EXPECT_EQ(format_campaigns("Tienda", json::parse(R"({"data":[]})")), "No hay campañas activas o pausadas en Tienda.");
+  EXPECT_EQ(format_campaigns("Tienda", testing_support::json_from(R"({"data":[]})")),
+            "No hay campañas activas o pausadas en Tienda.");
 }
 
 TEST(InsightTexts, BasicValuesAreMetasTexts) {
-  json numbers = json::parse(R"({"data":[{"spend":12.5,"impressions":"1000","clicks":"25","ctr":"2.5"},
+  json numbers = testing_support::json_from(R"({"data":[{"spend":12.5,"impressions":"1000","clicks":"25","ctr":"2.5"},
                                           {"spend":"99"}]})");
   EXPECT_EQ(basic_insights_report(kPeriod, numbers),
             "Métricas de la campaña c1 — últimos 30 días (2024-02-01 a 2024-03-01):\n"
             "Gasto: 0\nImpresiones: 1000\nClics: 25\nCTR: 2.5%");
-  EXPECT_EQ(basic_insights_report(kPeriod, json::parse(R"({"data":[{"spend":"12.50"}]})")),
+  EXPECT_EQ(basic_insights_report(kPeriod, testing_support::json_from(R"({"data":[{"spend":"12.50"}]})")),
             "Métricas de la campaña c1 — últimos 30 días (2024-02-01 a 2024-03-01):\n"
             "Gasto: 12.50\nImpresiones: 0\nClics: 0\nCTR: 0%");
   EXPECT_EQ(basic_insights_report(kPeriod, json(nullptr)),
@@ -75,7 +79,7 @@ TEST(InsightTexts, BasicValuesAreMetasTexts) {
 }
 
 TEST(InsightTexts, AdvancedRowsLabelsAndFallbacks) {
-  json answer = json::parse(R"({"data":[
+  json answer = testing_support::json_from(R"({"data":[
     {"date_start":"2024-02-01","date_stop":"2024-02-01","spend":"12.3456","reach":"900","impressions":1000,
      "frequency":"1.111","clicks":"25","unique_clicks":"20","ctr":"2.5","cpc":"0.49","cpm":"12.35",
      "conversions":[{"action_type":"offsite_conversion.fb_pixel_purchase","value":"3"}],
@@ -98,7 +102,8 @@ TEST(InsightTexts, AdvancedRowsLabelsAndFallbacks) {
             "• total [2] · gasto: 0.00 · alcance: n/d · impresiones: n/d · frecuencia: n/d · clics: n/d · "
             "clics únicos: n/d · CTR: n/d% · CPC: n/d · CPM: n/d · conversiones de compra: n/d · compras: n/d · "
             "valor compras: 50.00 · ROAS: no disponible (Meta no devolvió valor de compra)\n");
-  EXPECT_EQ(format_advanced_insights(kPeriod, {"campaign", std::nullopt, "all_days"}, json::parse(R"({"data":[]})")),
+  EXPECT_EQ(format_advanced_insights(kPeriod, {"campaign", std::nullopt, "all_days"},
+                                     testing_support::json_from(R"({"data":[]})")),
             "Reporte avanzado de c1 — últimos 30 días (2024-02-01 a 2024-03-01) · nivel: campaign:\n"
             "Sin actividad registrada en este periodo.");
 }
@@ -130,13 +135,13 @@ TEST(InsightTexts, RoasFromTheFirstRowOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    EXPECT_EQ(roas_report(kPeriod, json::parse(c.answer)), c.text);
+    EXPECT_EQ(roas_report(kPeriod, testing_support::json_from(c.answer)), c.text);
   }
 }
 
 TEST(SalesRoasText, RevenueBesideMetaNeverAdded) {
   SalesAttribution sales{"shopify", "c1", "2024-02-01", "2024-03-01", "USD", 1000, 0};
-  json answer = json::parse(R"({"data":[{"spend":"200",
+  json answer = testing_support::json_from(R"({"data":[{"spend":"200",
     "action_values":[{"action_type":"purchase","value":"300"}]},{"spend":"50"}]})");
   EXPECT_EQ(sales_roas_report(kPeriod, sales, "USD", answer),
             "ROAS con ventas/CRM de c1 — 2024-02-01 a 2024-03-01:\n"
@@ -153,7 +158,8 @@ TEST(SalesRoasText, RevenueBesideMetaNeverAdded) {
 
   sales.currency = "EUR";
   sales.orders.reset();
-  std::string text = sales_roas_report(kPeriod, sales, "USD", json::parse(R"({"data":[{"spend":"250"}]})"));
+  std::string text =
+      sales_roas_report(kPeriod, sales, "USD", testing_support::json_from(R"({"data":[{"spend":"250"}]})"));
   EXPECT_NE(text.find("\nVentas/CRM: 1000.00 EUR\nÓrdenes: n/d\nROAS ventas/CRM sobre gasto Meta: no disponible "
                       "(monedas diferentes)\n"),
             std::string::npos)
@@ -162,16 +168,16 @@ TEST(SalesRoasText, RevenueBesideMetaNeverAdded) {
 
   for (const char* no_spend : {R"({"data":[]})", R"({"data":[{"spend":"0"}]})", R"({"data":[{"spend":"-1"}]})"}) {
     SCOPED_TRACE(no_spend);
-    EXPECT_EQ(sales_roas_report(kPeriod, sales, "USD", json::parse(no_spend)),
+    EXPECT_EQ(sales_roas_report(kPeriod, sales, "USD", testing_support::json_from(no_spend)),
               "ROAS con ventas/CRM de c1 — últimos 30 días (2024-02-01 a 2024-03-01): sin gasto Meta disponible; "
               "no se calculó ROAS. Fuente externa: shopify.");
   }
 }
 
 TEST(CompareText, SixCellsAndTheNote) {
-  json current = json::parse(R"({"data":[{"spend":"75","impressions":"1000","clicks":"10",
+  json current = testing_support::json_from(R"({"data":[{"spend":"75","impressions":"1000","clicks":"10",
     "actions":[{"action_type":"purchase","value":"3"}]}]})");
-  json previous = json::parse(R"({"data":[{"spend":"50","impressions":"0",
+  json previous = testing_support::json_from(R"({"data":[{"spend":"50","impressions":"0",
     "actions":[{"action_type":"purchase","value":"2"}]}]})");
   EXPECT_EQ(compare_periods_report("c1", {"2024-02-01", "2024-03-01"}, {"2024-01-02", "2024-01-31"}, current, previous),
             "Comparación de c1 — periodo actual 2024-02-01 a 2024-03-01 vs. periodo anterior 2024-01-02 a "
@@ -188,7 +194,7 @@ TEST(CompareText, SixCellsAndTheNote) {
 }
 
 TEST(AnomaliesText, ThresholdAndFooter) {
-  json answer = json::parse(R"({"data":[{"date_start":"2024-02-01","spend":"10"},
+  json answer = testing_support::json_from(R"({"data":[{"date_start":"2024-02-01","spend":"10"},
     {"date_start":"2024-02-02","spend":"10"},{"date_start":"2024-02-03","spend":"10"},
     {"date_start":"2024-02-04","spend":"30"}]})");
   EXPECT_EQ(anomalies_report(kPeriod, 50, answer, "PAUSED"),

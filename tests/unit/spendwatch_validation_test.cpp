@@ -16,6 +16,7 @@
 #include "aux_bins/spendwatch/input/money.h"
 #include "aux_bins/spendwatch/input/text_checks.h"
 #include "base/json_read.h"
+#include "json_text.h"
 
 namespace spendwatch {
 namespace {
@@ -46,7 +47,7 @@ template <typename Reader>
 void check_rows(std::initializer_list<Row> rows, Reader reader) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.arguments);
-    EXPECT_EQ(outcome(reader(json::parse(row.arguments))), row.expected);
+    EXPECT_EQ(outcome(reader(testing_support::json_from(row.arguments))), row.expected);
   }
 }
 
@@ -72,10 +73,12 @@ TEST(Identifiers, AccountIdsAreNormalisedAndChecked) {
 }
 
 TEST(Identifiers, ResponseIdNeedsIdentifierText) {
-  EXPECT_EQ(outcome(response_id(json::parse(R"({"id":"123_456"})"), "ad set")), "123_456");
-  EXPECT_EQ(outcome(response_id(json::parse(R"({"id":123})"), "ad")), "!Meta no devolvió un id válido para ad");
-  EXPECT_EQ(outcome(response_id(json::parse(R"({"id":""})"), "ad")), "!Meta no devolvió un id válido para ad");
-  EXPECT_EQ(outcome(response_id(json::parse(R"({"id":" 1"})"), "creative")),
+  EXPECT_EQ(outcome(response_id(testing_support::json_from(R"({"id":"123_456"})"), "ad set")), "123_456");
+  EXPECT_EQ(outcome(response_id(testing_support::json_from(R"({"id":123})"), "ad")),
+            "!Meta no devolvió un id válido para ad");
+  EXPECT_EQ(outcome(response_id(testing_support::json_from(R"({"id":""})"), "ad")),
+            "!Meta no devolvió un id válido para ad");
+  EXPECT_EQ(outcome(response_id(testing_support::json_from(R"({"id":" 1"})"), "creative")),
             "!Meta no devolvió un id válido para creative");
   EXPECT_EQ(outcome(response_id(json(nullptr), "ad")), "!Meta no devolvió un id válido para ad");
 }
@@ -136,7 +139,7 @@ TEST(Budgets, NormalizedBudgetValue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    EXPECT_EQ(normalized_budget_value(json::parse(c.value)), c.expected);
+    EXPECT_EQ(normalized_budget_value(testing_support::json_from(c.value)), c.expected);
   }
 }
 
@@ -207,8 +210,8 @@ TEST(DayCounts, ClampedOrDefault) {
     ASSERT_TRUE(arguments.has_value());
     EXPECT_EQ(clamp_days(*arguments, kDefaultDays), c.days);
   }
-  EXPECT_EQ(clamp_days(json::parse(R"({"days":"3"})"), kDefaultPacingDays), 7);
-  EXPECT_EQ(clamped_integer(json::parse(R"({"limit":80})"), "limit", 1, 50, 25), 50);
+  EXPECT_EQ(clamp_days(testing_support::json_from(R"({"days":"3"})"), kDefaultPacingDays), 7);
+  EXPECT_EQ(clamped_integer(testing_support::json_from(R"({"limit":80})"), "limit", 1, 50, 25), 50);
 }
 
 TEST(Threshold, NumberWithinTenToThousand) {
@@ -230,7 +233,7 @@ TEST(Threshold, NumberWithinTenToThousand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    auto got = anomaly_threshold(json::parse(c.arguments));
+    auto got = anomaly_threshold(testing_support::json_from(c.arguments));
     if (c.threshold) {
       ASSERT_TRUE(got.has_value());
       EXPECT_EQ(*got, *c.threshold);
@@ -412,7 +415,7 @@ TEST(Objectives, DraftAndStructureObjectives) {
 }
 
 TEST(Drafts, SimpleDraftInputsInOrder) {
-  auto got = draft_inputs(json::parse(
+  auto got = draft_inputs(testing_support::json_from(
       R"({"account_id":"123","campaign_name":" Verano ","daily_budget_minor_units":5000,
           "special_ad_categories":["housing","CREDIT"]})"));
   ASSERT_TRUE(got.has_value()) << got.error();
@@ -439,14 +442,14 @@ TEST(Drafts, SimpleDraftInputsInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    auto result = draft_inputs(json::parse(c.arguments));
+    auto result = draft_inputs(testing_support::json_from(c.arguments));
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), c.error);
   }
 }
 
 TEST(Drafts, StructureDraftInputsDefaultsAndOrder) {
-  const json minimal = json::parse(
+  const json minimal = testing_support::json_from(
       R"({"account_id":"act_9","page_id":"77","campaign_name":"Base","daily_budget_minor_units":"5000",
           "countries":["co"],"destination_url":"https://example.com","message":"Hola"})");
   auto got = structure_draft_inputs(minimal);
@@ -495,7 +498,7 @@ TEST(Drafts, StructureDraftInputsDefaultsAndOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.change);
     json arguments = minimal;
-    const json change = json::parse(c.change);
+    const json change = testing_support::json_from(c.change);
     for (const auto& [key, value] : change.items()) arguments[key] = value;  // null stays present
     auto result = structure_draft_inputs(arguments);
     ASSERT_FALSE(result.has_value());

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -14,17 +13,13 @@
 #include "db/memory.h"
 #include "memory/project_slug.h"
 #include "memory/wiki_consolidate.h"
+#include "read_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_support::read_file;
 
 class WikiStore : public ::testing::Test {
  protected:

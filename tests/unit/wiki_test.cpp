@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "memory/project_slug.h"
 #include "memory/wiki_consolidate.h"
 #include "memory/wiki_page.h"
+#include "read_file.h"
 
 namespace {
 
@@ -46,12 +46,7 @@ std::vector<db::Memory> fixture() {
   };
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_support::read_file;
 
 class TempDir {
  public:
