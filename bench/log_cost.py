@@ -21,6 +21,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "stubs"))
+from bench import callgrind_instructions  # noqa: E402
 from harness import app_data_dir  # noqa: E402
 from stub_http import StubServer  # noqa: E402
 
@@ -73,14 +74,7 @@ def instructions(command, env, data, log):
     env = dict(env)
     if log:
         env["HALVORA_LOG"] = "1"
-    with tempfile.NamedTemporaryFile(suffix=".cg") as out:
-        subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out.name}", *command],
-                       input=data, env=env, capture_output=True, check=True)
-        with open(out.name) as f:
-            for row in f:
-                if row.startswith("totals:") or row.startswith("summary:"):
-                    return int(row.split()[1])
-    raise RuntimeError("no totals in the callgrind output")
+    return callgrind_instructions(command, env, data)
 
 
 def instructions_per_call(command, env, tool, arguments, n):
