@@ -48,9 +48,10 @@ def install_claude_code():
     npm = shutil.which("npm")
     if npm is None:
         return None, "npm is not installed"
-    ping = subprocess.run([npm, "ping"], capture_output=True, text=True, timeout=300)
+    ping = subprocess.run([npm, "ping", "--fetch-retries=1"], capture_output=True, text=True, timeout=300)
     if ping.returncode != 0:
-        return None, "npm cannot reach the registry: " + (ping.stderr.strip().splitlines() or ["npm ping failed"])[-1]
+        said = [line for line in ping.stderr.splitlines() if "error" in line and "A complete log" not in line]
+        return None, "npm cannot reach the registry: " + (said[0] if said else "npm ping failed")
     shutil.rmtree(INSTALL_DIR, ignore_errors=True)
     os.makedirs(INSTALL_DIR)
     for name in ("package.json", "package-lock.json"):
