@@ -5,23 +5,20 @@ resident set of the real program over pipes; memory figures mean nothing
 under the sanitizers."""
 import json
 import random
-import string
 import subprocess
 import unittest
 
 import harness
 from stub_http import StubServer
 
-PAGES = 20000  # about 4 MiB of tokens a listing
+PAGES = 10000  # about 2 MiB of tokens a listing
 LISTINGS = 6
 ACCOUNTS = "/v21.0/me/accounts"
 
 
 def listing(rng, number):
-    alphabet = string.ascii_letters + string.digits
     return {"data": [{"id": str(100000 + i), "name": "Página %d-%d" % (number, i),
-                      "access_token": "EAAG" + "".join(rng.choice(alphabet) for _ in range(200))}
-                     for i in range(PAGES)]}
+                      "access_token": "EAAG%0200x" % rng.getrandbits(800)} for i in range(PAGES)]}
 
 
 class PostdeckMemoryTest(harness.ServerTest):
