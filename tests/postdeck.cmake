@@ -5,3 +5,6 @@ target_link_libraries(unit_postdeck PRIVATE postdeck_core)
 
 halvora_transcripts(transcripts_postdeck postdeck)
 halvora_e2e_test(e2e_postdeck test_postdeck)
+halvora_e2e_test(e2e_meta_token_forms test_meta_token_forms)
+halvora_e2e_test(e2e_postdeck_memory test_postdeck_memory)
+set_property(TEST e2e_postdeck_memory APPEND PROPERTY LABELS no_sanitizer)

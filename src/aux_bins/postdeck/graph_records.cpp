@@ -1,6 +1,8 @@
 #include "graph_records.h"
 
 #include <functional>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -144,11 +146,14 @@ std::expected<AccountsResponse, std::string> decode_accounts_response(const nloh
 
 void remember_page_tokens(const nlohmann::json& accounts_answer) {
   const nlohmann::json* data = base::json_member(accounts_answer, "data");
-  if (data == nullptr || !data->is_array()) return;
-  for (const auto& page : *data) {
-    const nlohmann::json* token = base::json_member(page, "access_token");
-    if (token != nullptr && token->is_string()) mcp::remember_secret(token->get_ref<const std::string&>());
+  std::vector<std::string_view> tokens;
+  if (data != nullptr && data->is_array()) {
+    for (const auto& page : *data) {
+      const nlohmann::json* token = base::json_member(page, "access_token");
+      if (token != nullptr && token->is_string()) tokens.push_back(token->get_ref<const std::string&>());
+    }
   }
+  if (!tokens.empty()) mcp::remember_listed_secrets(tokens);  // an answer without tokens keeps the last listing
 }
 
 std::expected<FacebookPostsResponse, std::string> decode_facebook_posts_response(const nlohmann::json& value) {

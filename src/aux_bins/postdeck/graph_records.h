@@ -67,9 +67,10 @@ struct PermalinkResponse {
 
 std::expected<AccountsResponse, std::string> decode_accounts_response(const nlohmann::json& value);
 
-// Registers every string "access_token" of the Page entries under "data" as a
-// secret of the process, whatever the rest of the answer holds. Called before
-// decode_accounts_response: a decode error may quote the entry that holds one.
+// Holds every string "access_token" of the Page entries under "data" as the
+// secrets of the latest listing, whatever the rest of the answer holds. Called
+// before decode_accounts_response: a decode error may quote the entry that
+// holds one.
 void remember_page_tokens(const nlohmann::json& accounts_answer);
 std::expected<FacebookPostsResponse, std::string> decode_facebook_posts_response(const nlohmann::json& value);
 std::expected<InstagramMediaResponse, std::string> decode_instagram_media_response(const nlohmann::json& value);
