@@ -32,7 +32,7 @@ struct TerminalQuery {
 };
 
 // Reads "terminalId" for `tool`; "{tool} requires terminalId" when it is no string.
-auto terminal_query(const char* tool) {
+auto terminal_id_inputs(const char* tool) {
   return [tool](const json& arguments) -> std::expected<TerminalQuery, std::string> {
     const std::string* id = mcp::string_argument(arguments, "terminalId");
     if (id == nullptr) return std::unexpected(std::string(tool) + " requires terminalId");
@@ -53,7 +53,7 @@ struct Forwarded {
   const json* arguments;
 };
 
-std::expected<Forwarded, std::string> forwarded(const json& arguments) { return Forwarded{&arguments}; }
+std::expected<Forwarded, std::string> forwarded_inputs(const json& arguments) { return Forwarded{&arguments}; }
 
 mcp::ToolResult forward(std::string_view tool, std::string_view route, const Forwarded& call) {
   return broker_answer(tool, bridge_post(route, *call.arguments));
@@ -87,20 +87,20 @@ std::vector<mcp::Tool> tools() {
           "authorized. Values are never returned. Use this to find the credential needed for the current "
           "task; if unauthorized, ask the user to approve it in Halvora.",
           object({{"terminalId", text("Current Halvora workspace id.")}}, {"terminalId"}),
-          terminal_query("list_halvora_secrets"), list_halvora_secrets),
+          terminal_id_inputs("list_halvora_secrets"), list_halvora_secrets),
       row("list_secret_capabilities",
           "List Halvora secret names authorized for opaque agent use. Returns names, HTTPS origin, auth mode "
           "and write permission; never values.",
           object({{"terminalId", text("Halvora terminal/workspace id; use __global__ for global secrets.")}},
                  {"terminalId"}),
-          terminal_query("list_secret_capabilities"), list_secret_capabilities),
+          terminal_id_inputs("list_secret_capabilities"), list_secret_capabilities),
       row("request_secret_authorization",
           "Create a visible Halvora approval request for a secret that has authorized=false. Call this "
           "immediately after choosing the needed secret; do not merely tell the user to configure it "
           "manually.",
           object({{"terminalId", text()}, {"key", text()}, {"url", text()}, {"method", text()}},
                  {"terminalId", "key", "url", "method"}),
-          forwarded, request_secret_authorization),
+          forwarded_inputs, request_secret_authorization),
       row("request_with_secret",
           "Ask Halvora to perform one HTTP request to the secret's authorized HTTPS origin with auth injected "
           "internally. The secret is never returned to the MCP client.",
@@ -113,7 +113,7 @@ std::vector<mcp::Tool> tools() {
                                 "write {{halvora.secret:KEY}} where the value goes; that secret needs its own "
                                 "send permission for this same origin.")}},
                  {"terminalId", "key", "url", "method"}),
-          forwarded, request_with_secret),
+          forwarded_inputs, request_with_secret),
   };
 }
 
