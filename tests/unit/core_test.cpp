@@ -742,3 +742,16 @@ TEST(ToolRow, ReaderErrorStopsTheHandler) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "falta el parámetro requerido: name");
 }
+
+// A reader behind object_arguments sees arguments that are not an object as an
+// object without members, and an object as sent.
+TEST(ToolRow, ObjectArgumentsReadNonObjectsAsEmpty) {
+  auto members = mcp::object_arguments(
+      [](const nlohmann::json& arguments) -> base::TextOr { return base::to_compact_json(arguments); });
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"a":1})", R"({"a":1})"}, {"[1]", "{}"}, {R"("x")", "{}"}, {"null", "{}"}, {"7", "{}"}, {"{}", "{}"},
+  };
+  for (const auto& [arguments, seen] : cases) {
+    EXPECT_EQ(members(testing_support::json_from(arguments)).value(), seen) << arguments;
+  }
+}
