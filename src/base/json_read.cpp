@@ -1,6 +1,17 @@
+// The JSON reader and its memory budget (design note in json_read.h).
+// Invariants of a Reader:
+//
+//  B1. held_ is an upper bound of the heap the value built so far holds: every
+//      string, list, map and map member is counted (hold) before the reader
+//      builds it, and held_ never wraps.
+//  B2. A document whose count passes its budget is refused at that point
+//      ("document too large to hold") and nothing more is read or held: once
+//      hold() has answered false, it is never called again.
+//  B3. A document read to its end held at most its budget.
 #include "base/json_read.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -62,8 +73,10 @@ class Reader {
     auto value = parse_value();
     if (value && skip_ws())
       (void)fail_peek("trailing characters");
-    else if (value)
+    else if (value) {
+      assert(held_ <= budget_ && "B3: a value read to its end held at most its budget");
       return std::move(*value);
+    }
     return std::unexpected(std::move(error_));
   }
 
@@ -117,6 +130,8 @@ class Reader {
   // Adds `bytes` to what the value holds; false, with the fault recorded just
   // past what was read, once that passes the budget.
   bool hold(std::size_t bytes) {
+    assert(held_ <= budget_ && "B2: nothing is held after the budget was passed");
+    assert(bytes <= std::numeric_limits<std::size_t>::max() - held_ && "B1: the running bound never wraps");
     held_ += bytes;
     if (held_ <= budget_) return true;
     (void)fail_here("document too large to hold");
@@ -408,7 +423,11 @@ class Reader {
 
 }  // namespace
 
-std::size_t json_value_budget(std::size_t text_size) { return kBudgetPerTextByte * text_size + kBudgetConstant; }
+std::size_t json_value_budget(std::size_t text_size) {
+  assert(text_size <= (std::numeric_limits<std::size_t>::max() - kBudgetConstant) / kBudgetPerTextByte &&
+         "B1: the budget of any text in memory is a size that does not wrap");
+  return kBudgetPerTextByte * text_size + kBudgetConstant;
+}
 
 std::expected<nlohmann::json, JsonParseError> parse_json_text(std::string_view text) {
   return parse_json_text(text, json_value_budget(text.size()));

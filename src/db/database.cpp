@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <vector>
 
+#include "base/diag_log.h"
 #include "base/os_error.h"
 #include "db/schema.h"
 #include "platform/directories.h"
@@ -14,7 +16,6 @@
 namespace db {
 namespace {
 
-std::atomic<LogSink> plain_sink{nullptr};
 std::atomic<StructuredLogSink> structured_sink{nullptr};
 
 // Another process (the desktop application, another lorekeep) may hold the
@@ -71,19 +72,15 @@ std::expected<void, std::string> create_parent_directory(const std::filesystem::
 
 }  // namespace
 
-void set_log_sink(LogSink sink) { plain_sink.store(sink); }
-
 void set_structured_log_sink(StructuredLogSink sink) { structured_sink.store(sink); }
-
-void log_event(LogLevel level, const std::string& message) { log_event(level, message, {}); }
 
 void log_event(LogLevel level, const std::string& message, const std::vector<LogField>& fields) {
   if (const StructuredLogSink sink = structured_sink.load()) sink(level, message, fields);
-  if (const LogSink sink = plain_sink.load()) {
-    std::string line = message;
-    for (const LogField& field : fields) line += " " + field.name + "=" + field.value;
-    sink(level, line);
-  }
+  if (!base::diag::enabled()) return;
+  std::vector<base::diag::Field> line;
+  if (level == LogLevel::warning) line.emplace_back("level", "warning");
+  for (const LogField& field : fields) line.emplace_back(field.name, field.value);
+  base::diag::write(message, line);
 }
 
 Database::Shared::~Shared() { sqlite3_close_v2(connection); }

@@ -12,23 +12,20 @@ struct sqlite3;
 
 namespace db {
 
-// Structured log events of the database code (opened, migration applied,
-// migration treated as already applied). lorekeep installs no sink.
+// The database code's own events (opened, each migration applied or found
+// already applied) with their named fields ("path", "version", "error"). Each
+// goes to the diagnostic log (base/diag_log) when it is on, as
+// "<message> [level=warning] name=value ..."; a test may observe them, fields
+// apart, through a sink.
 enum class LogLevel { info, warning };
-using LogSink = void (*)(LogLevel level, const std::string& message);
-void set_log_sink(LogSink sink);  // nullptr discards events (the default)
-void log_event(LogLevel level, const std::string& message);
-
-// The same events with their named fields kept apart ("path", "version",
-// "error"). A plain sink receives them appended to the message as
-// " name=value".
 struct LogField {
   std::string name;
   std::string value;
 };
+void log_event(LogLevel level, const std::string& message, const std::vector<LogField>& fields);
+
 using StructuredLogSink = void (*)(LogLevel level, const std::string& message, const std::vector<LogField>& fields);
 void set_structured_log_sink(StructuredLogSink sink);  // nullptr: none (the default)
-void log_event(LogLevel level, const std::string& message, const std::vector<LogField>& fields);
 
 class Database {
  public:

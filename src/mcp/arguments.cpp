@@ -26,10 +26,6 @@ std::optional<std::uint64_t> unsigned_argument(const nlohmann::json& arguments, 
   return base::json_unsigned(*value);
 }
 
-const nlohmann::json& object_arguments(const nlohmann::json& arguments) {
-  return base::json_object_or_empty(arguments);
-}
-
 bool confirm_argument(const nlohmann::json& arguments) {
   const nlohmann::json* value = base::json_member(arguments, "confirm");
   return value != nullptr && base::json_is_true(*value);

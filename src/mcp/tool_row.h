@@ -8,7 +8,13 @@
 // The core calls the reader first; its error text is the tool's answer
 // (text_error) and the handler does not run. Otherwise the handler gets the
 // context the row was bound to and the inputs. Readers take the arguments
-// exactly as the call sent them.
+// exactly as the call sent them; the adaptors below (with_confirm,
+// object_arguments) are readers made of a reader.
+//
+// The row's reader and handler are called directly from the one lambda that
+// Tool::handler holds: that std::function is the only type-erased hop between
+// the loop and a tool's handler, so the adaptors and rows are plain templates
+// over callables (never a std::function of their own).
 #include <expected>
 #include <string>
 #include <type_traits>
@@ -16,6 +22,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "base/json_read.h"
 #include "mcp/arguments.h"
 #include "mcp/server.h"
 #include "mcp/tool_result.h"
@@ -69,6 +76,14 @@ auto with_confirm(Read read) {
     if (!inputs) return std::unexpected(std::move(inputs.error()));
     return Confirmable<InputsOf<Read>>{std::move(*inputs), confirm_argument(arguments)};
   };
+}
+
+// A reader that reads arguments that are not a JSON object as an object
+// without members, then as `read` does.
+template <typename Read>
+auto object_arguments(Read read) {
+  return
+      [read = std::move(read)](const nlohmann::json& arguments) { return read(base::json_object_or_empty(arguments)); };
 }
 
 }  // namespace mcp

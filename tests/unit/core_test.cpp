@@ -33,6 +33,7 @@
 #include "platform/graph_api.h"
 #include "platform/path_segment.h"
 #include "scoped_env.h"
+#include "standard_error.h"
 
 namespace {
 
@@ -441,24 +442,7 @@ TEST(DiagLog, UrlPathAndHostNeverCarryQueryOrUserInfo) {
   }
 }
 
-// What the program writes on standard error while `f` runs.
-template <typename F>
-std::string standard_error_of(F f) {
-  int pipe_fds[2];
-  EXPECT_EQ(::pipe(pipe_fds), 0);
-  const int saved = ::dup(STDERR_FILENO);
-  ::dup2(pipe_fds[1], STDERR_FILENO);
-  ::close(pipe_fds[1]);
-  f();
-  ::dup2(saved, STDERR_FILENO);
-  ::close(saved);
-  std::string captured;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
-    captured.append(buffer, static_cast<std::size_t>(n));
-  ::close(pipe_fds[0]);
-  return captured;
-}
+using testing_support::standard_error_of;
 
 TEST(DiagLog, OnlyHalvoraLog1TurnsItOnAndEveryLineIsScrubbed) {
   mcp::remember_secret("diag-secret-5c2d91");
@@ -690,7 +674,7 @@ TEST(ToolArguments, InOrderKeepsTheFirstError) {
     std::pair<std::string, std::string> in;
     mcp::InOrder steps;
     steps.take(in.first, mcp::required_str, parsed, "a")
-        .check(in.first != "bad", "a is bad")
+        .check([&] { return in.first != "bad"; }, "a is bad")
         .take(in.second, mcp::required_str, parsed, "b");
     auto done = steps.result(in);
     return done ? done->first + "+" + done->second : "!" + done.error();
@@ -699,6 +683,28 @@ TEST(ToolArguments, InOrderKeepsTheFirstError) {
   EXPECT_EQ(read(R"({"b":"y"})"), "!falta el parámetro requerido: a");
   EXPECT_EQ(read(R"({"a":"bad"})"), "!a is bad");
   EXPECT_EQ(read(R"({"a":"x"})"), "!falta el parámetro requerido: b");
+}
+
+// After a failing step no later step runs: neither a reader nor a check,
+// which would otherwise look at what the failed step left unfilled.
+TEST(ToolArguments, InOrderRunsNoStepAfterAFailure) {
+  int runs = 0;
+  std::string first;
+  std::string second;
+  mcp::InOrder steps;
+  steps.take(first, mcp::required_str, testing_support::json_from("{}"), "a")
+      .check(
+          [&] {
+            ++runs;
+            return first.empty();
+          },
+          "a is empty")
+      .take(second, [&]() -> base::TextOr {
+        ++runs;
+        return "b";
+      });
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(steps.result(0).error(), "falta el parámetro requerido: a");
 }
 
 // A row reads its inputs first: a reader's error is the tool's error and the
@@ -735,4 +741,17 @@ TEST(ToolRow, ReaderErrorStopsTheHandler) {
   auto missing = confirmed(testing_support::json_from(R"({"confirm":true})"));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "falta el parámetro requerido: name");
+}
+
+// A reader behind object_arguments sees arguments that are not an object as an
+// object without members, and an object as sent.
+TEST(ToolRow, ObjectArgumentsReadNonObjectsAsEmpty) {
+  auto members = mcp::object_arguments(
+      [](const nlohmann::json& arguments) -> base::TextOr { return base::to_compact_json(arguments); });
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"a":1})", R"({"a":1})"}, {"[1]", "{}"}, {R"("x")", "{}"}, {"null", "{}"}, {"7", "{}"}, {"{}", "{}"},
+  };
+  for (const auto& [arguments, seen] : cases) {
+    EXPECT_EQ(members(testing_support::json_from(arguments)).value(), seen) << arguments;
+  }
 }

@@ -16,9 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/diag_log.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "db_test_support.h"
+#include "scoped_env.h"
+#include "standard_error.h"
 
 namespace {
 
@@ -111,16 +114,18 @@ TEST(DbDatabase, UnwritableDirectoryGivesSQLitesText) {
   EXPECT_EQ(database.error(), "unable to open database file");
 }
 
-TEST(DbDatabase, ReportsOpeningAndEachMigrationToTheLogSinks) {
+TEST(DbDatabase, ReportsOpeningAndEachMigrationToTheDiagnosticLog) {
   TempDir dir;
   const auto path = dir.path() / "index.db";
   EventRecorder events;
-  static std::vector<std::string> plain_lines;
-  plain_lines.clear();
-  db::set_log_sink([](db::LogLevel, const std::string& line) { plain_lines.push_back(line); });
-  auto database = db::Database::open(path);
-  db::set_log_sink(nullptr);
-  ASSERT_TRUE(database.has_value()) << database.error();
+  std::string log;
+  {
+    testing_support::ScopedEnv on("HALVORA_LOG", "1");
+    base::diag::start_from_environment("unit");
+    log = testing_support::standard_error_of([&] { ASSERT_TRUE(db::Database::open(path).has_value()); });
+  }
+  base::diag::start_from_environment("unit");  // off again for the other tests
+  ASSERT_FALSE(base::diag::enabled());
 
   const auto& logged = db_test::logged_events();
   ASSERT_EQ(logged.size(), 52u + 2u + 1u);
@@ -135,9 +140,17 @@ TEST(DbDatabase, ReportsOpeningAndEachMigrationToTheLogSinks) {
   EXPECT_EQ(opened.field("path"), path.string());
   EXPECT_EQ(logged.front().level, db::LogLevel::info);
 
-  ASSERT_EQ(plain_lines.size(), logged.size());
-  EXPECT_EQ(plain_lines.front(), "Applying migration version=1");
-  EXPECT_EQ(plain_lines.back(), "SQLite index opened path=" + path.string());
+  // Each event is one line of the diagnostic log, its fields after its message.
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(log.substr(start, end - start));
+  }
+  ASSERT_EQ(lines.size(), logged.size());
+  EXPECT_EQ(lines.front(), "unit: Applying migration version=1");
+  EXPECT_EQ(lines[33],
+            "unit: migration objects already exist, treating as applied level=warning version=33 "
+            "error=\"duplicate column name: cover_mode\"");
+  EXPECT_EQ(lines.back(), "unit: SQLite index opened path=" + path.string());
 }
 
 // A file left at `version`, then changed by `setup` before the next open.

@@ -31,10 +31,10 @@ mcp::ToolResult confirmed_tool(MetaAdsApi& meta, const nlohmann::json& arguments
   return mcp::row("guarded", "", mcp::Schema{}, meta, mcp::with_confirm(Read), Handle).handler(arguments);
 }
 
-const Handler update_budget = confirmed_tool<budget_update_inputs, meta_ads_update_budget>;
+const Handler update_budget = confirmed_tool<update_budget_inputs, meta_ads_update_budget>;
 const Handler pause_campaign = confirmed_tool<status_change_inputs, meta_ads_pause_campaign>;
 const Handler resume_campaign = confirmed_tool<status_change_inputs, meta_ads_resume_campaign>;
-const Handler create_draft = confirmed_tool<draft_inputs, meta_ads_create_draft>;
+const Handler create_draft = confirmed_tool<create_draft_inputs, meta_ads_create_draft>;
 
 Scripted answer(const char* text) { return testing_support::json_from(text); }
 Scripted failure(const char* text) { return std::unexpected(std::string(text)); }

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "aux_bins/spendwatch/reports/anomalies.h"
-#include "aux_bins/spendwatch/reports/campaign_totals.h"
 #include "aux_bins/spendwatch/reports/common.h"
 #include "aux_bins/spendwatch/reports/compare_periods.h"
+#include "aux_bins/spendwatch/reports/insights.h"
 #include "aux_bins/spendwatch/reports/insights_advanced.h"
 #include "aux_bins/spendwatch/reports/list_accounts.h"
 #include "aux_bins/spendwatch/reports/list_campaigns.h"

@@ -415,7 +415,7 @@ TEST(Objectives, DraftAndStructureObjectives) {
 }
 
 TEST(Drafts, SimpleDraftInputsInOrder) {
-  auto got = draft_inputs(testing_support::json_from(
+  auto got = create_draft_inputs(testing_support::json_from(
       R"({"account_id":"123","campaign_name":" Verano ","daily_budget_minor_units":5000,
           "special_ad_categories":["housing","CREDIT"]})"));
   ASSERT_TRUE(got.has_value()) << got.error();
@@ -442,7 +442,7 @@ TEST(Drafts, SimpleDraftInputsInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    auto result = draft_inputs(testing_support::json_from(c.arguments));
+    auto result = create_draft_inputs(testing_support::json_from(c.arguments));
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), c.error);
   }
@@ -452,7 +452,7 @@ TEST(Drafts, StructureDraftInputsDefaultsAndOrder) {
   const json minimal = testing_support::json_from(
       R"({"account_id":"act_9","page_id":"77","campaign_name":"Base","daily_budget_minor_units":"5000",
           "countries":["co"],"destination_url":"https://example.com","message":"Hola"})");
-  auto got = structure_draft_inputs(minimal);
+  auto got = create_structure_draft_inputs(minimal);
   ASSERT_TRUE(got.has_value()) << got.error();
   EXPECT_EQ(got->account_id, "act_9");
   EXPECT_EQ(got->ad_set_name, "Base");
@@ -500,13 +500,13 @@ TEST(Drafts, StructureDraftInputsDefaultsAndOrder) {
     json arguments = minimal;
     const json change = testing_support::json_from(c.change);
     for (const auto& [key, value] : change.items()) arguments[key] = value;  // null stays present
-    auto result = structure_draft_inputs(arguments);
+    auto result = create_structure_draft_inputs(arguments);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), c.error);
   }
   json leads = minimal;
   leads["objective"] = "OUTCOME_LEADS";
-  auto with_leads = structure_draft_inputs(leads);
+  auto with_leads = create_structure_draft_inputs(leads);
   ASSERT_TRUE(with_leads.has_value());
   EXPECT_EQ(with_leads->optimization_goal, "LEAD_GENERATION");
 }

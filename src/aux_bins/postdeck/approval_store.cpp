@@ -1,5 +1,8 @@
 #include "approval_store.h"
 
+#include <cassert>
+#include <utility>
+
 #include "base/uuid.h"
 
 namespace postdeck {
@@ -9,7 +12,8 @@ ApprovalStore::ApprovalStore(Clock now) : now_(std::move(now)) {}
 std::string ApprovalStore::add(PendingPost post) {
   post.created_at = now_();
   std::string approval_id = new_approval_id();
-  posts_.insert_or_assign(approval_id, std::move(post));
+  [[maybe_unused]] const bool filed = posts_.try_emplace(approval_id, std::move(post)).second;
+  assert(filed && "A2: a fresh id never replaces an entry");
   return approval_id;
 }
 
@@ -18,11 +22,18 @@ std::optional<PendingPost> ApprovalStore::take_unexpired(const std::string& appr
   if (found == posts_.end()) return std::nullopt;
   PendingPost post = std::move(found->second);
   posts_.erase(found);
-  if (now_() - post.created_at > kApprovalLifetime) return std::nullopt;
+  assert(!posts_.contains(approval_id) && "A1, A3: the id is spent before its age is judged");
+  const auto age = now_() - post.created_at;
+  assert(age >= MonotonicTime::duration::zero() && "A4: ages are read on the clock that stamped the entry");
+  if (age > kApprovalLifetime) return std::nullopt;
   return post;
 }
 
-bool ApprovalStore::discard(const std::string& approval_id) { return posts_.erase(approval_id) > 0; }
+bool ApprovalStore::discard(const std::string& approval_id) {
+  const bool was_pending = posts_.erase(approval_id) > 0;
+  assert(!posts_.contains(approval_id) && "A1, A3: a discarded id is spent");
+  return was_pending;
+}
 
 std::string new_approval_id() { return base::random_uuid_v4(); }
 

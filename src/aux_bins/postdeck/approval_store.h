@@ -1,6 +1,29 @@
 #pragma once
 // Prepared posts waiting for the user's approval. In memory only: approvals
-// do not survive a restart. An entry leaves only through take() or discard().
+// do not survive a restart.
+//
+// The states of an approval id, and what moves it (nothing else does):
+//
+//   (none) --add()--> PENDING                       meta_social_prepare_post
+//   PENDING --take_unexpired()--> SPENT             meta_social_publish with confirm true
+//   PENDING --discard()--> SPENT                    meta_social_cancel_post
+//   PENDING                                         publish without confirm true leaves it here
+//
+// Invariants (ApprovalStore's member functions assert them where they move an id):
+//
+//  A1. An id is PENDING exactly while the map holds it. SPENT ids are not
+//      kept: a spent id and one never given are both absent, and every call
+//      answers them the same way.
+//  A2. add() files each post under a fresh id (a random UUID) and never
+//      replaces an entry, so an id is never reused; a restart spends every id.
+//  A3. An entry leaves only through take_unexpired() or discard(), and each
+//      takes it out whatever it answers: take_unexpired() before it judges
+//      the age (publish spends the id before any Graph call, whether or not
+//      the post goes out).
+//  A4. An entry is usable while its age, on the monotonic clock it was
+//      stamped with, is at most kApprovalLifetime; an expired entry stays
+//      PENDING in the map until one of the two calls takes it out (A3), and
+//      take_unexpired() then answers nothing.
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -30,34 +53,21 @@ struct PendingPost {
   MonotonicTime created_at{};
 };
 
-// The states of an approval id, and what moves it (nothing else does):
-//
-//   (none) --add()--> PENDING                       meta_social_prepare_post
-//   PENDING --take_unexpired()--> SPENT             meta_social_publish with confirm true:
-//                                                   taken out before any Graph call, so it is
-//                                                   spent whether or not the post goes out;
-//                                                   returned only when at most kApprovalLifetime old
-//   PENDING --discard()--> SPENT                    meta_social_cancel_post
-//   PENDING                                          publish without confirm true leaves it here
-//
-// An expired entry stays PENDING in the map until one of the two calls takes
-// it out (take_unexpired then answers nothing). SPENT ids are not kept: a
-// spent or unknown id is simply absent, and both calls answer it the same way.
-// Ids are never reused (random UUIDs), and a restart spends every id.
+// The approval ids in their states (A1–A4 above).
 class ApprovalStore {
  public:
   using Clock = std::function<MonotonicTime()>;
 
   explicit ApprovalStore(Clock now = [] { return std::chrono::steady_clock::now(); });
 
-  // Stamps the post with the current time and files it under a fresh id.
+  // Stamps the post with the current time and files it under a fresh id (A2).
   std::string add(PendingPost post);
 
-  // Takes the entry out (so the id is spent whatever happens next) and
-  // returns it only when it had not expired.
+  // Takes the entry out (so the id is spent whatever happens next, A3) and
+  // returns it only when it had not expired (A4).
   std::optional<PendingPost> take_unexpired(const std::string& approval_id);
 
-  // Drops the entry whatever its age; false when there was none.
+  // Drops the entry whatever its age (A3); false when there was none.
   bool discard(const std::string& approval_id);
 
  private:

@@ -40,7 +40,7 @@ std::vector<mcp::Tool> tools(Publishing& publishing) {
           object({{"target_ids",
                    string_list("Optional ids from meta_social_list_targets. Omit to read every connected target.")},
                   {"limit", number("Maximum posts in the combined result (1-25, default 5).")}}),
-          publishing, recent_posts_inputs, meta_social_list_recent_posts),
+          publishing, list_recent_posts_inputs, meta_social_list_recent_posts),
       row("meta_social_prepare_post",
           "Prepare an organic Facebook/Instagram post and return a preview plus approval_id. This never calls a "
           "Graph write endpoint. The approval_id is required for the later confirmed publish.",

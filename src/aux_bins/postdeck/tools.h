@@ -32,7 +32,7 @@ struct RecentPostsInputs {
   std::optional<std::vector<std::string>> target_ids;
   int limit = 5;  // recent_posts_limit
 };
-std::expected<RecentPostsInputs, std::string> recent_posts_inputs(const nlohmann::json& arguments);
+std::expected<RecentPostsInputs, std::string> list_recent_posts_inputs(const nlohmann::json& arguments);
 mcp::ToolResult meta_social_list_recent_posts(Publishing& publishing, const RecentPostsInputs& inputs);
 
 struct PreparePostInputs {

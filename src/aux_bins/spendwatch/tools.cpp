@@ -14,8 +14,8 @@
 #include "aux_bins/spendwatch/guarded/update_budget.h"
 #include "aux_bins/spendwatch/input/choices.h"
 #include "aux_bins/spendwatch/reports/anomalies.h"
-#include "aux_bins/spendwatch/reports/campaign_totals.h"
 #include "aux_bins/spendwatch/reports/compare_periods.h"
+#include "aux_bins/spendwatch/reports/insights.h"
 #include "aux_bins/spendwatch/reports/insights_advanced.h"
 #include "aux_bins/spendwatch/reports/list_accounts.h"
 #include "aux_bins/spendwatch/reports/list_campaigns.h"
@@ -34,7 +34,6 @@ using mcp::number;
 using mcp::object;
 using mcp::one_of;
 using mcp::Property;
-using mcp::row;
 using mcp::Schema;
 using mcp::string_list;
 using mcp::text;
@@ -121,33 +120,49 @@ std::vector<std::string> boost_required() {
   return {"account_id", "page_id", "post_id", "campaign_name", "daily_budget_minor_units", "countries"};
 }
 
+// spendwatch's rows: arguments that are not an object count as an object
+// without members, for every tool.
+template <typename Read, typename Handle>
+mcp::Tool ads_row(std::string name, std::string description, Schema schema, MetaAdsApi& meta, Read read,
+                  Handle handle) {
+  return mcp::row(std::move(name), std::move(description), std::move(schema), meta, mcp::object_arguments(read),
+                  handle);
+}
+
+// A preview-only tool's row: its handler gets the inputs and no Graph client.
+template <typename Read, typename Handle>
+mcp::Tool preview_row(std::string name, std::string description, Schema schema, Read read, Handle handle) {
+  return mcp::row(std::move(name), std::move(description), std::move(schema), mcp::object_arguments(read), handle);
+}
+
 }  // namespace
 
 std::vector<mcp::Tool> tools(MetaAdsApi& meta) {
   using mcp::with_confirm;
-  std::vector<mcp::Tool> table = {
-      row("meta_ads_list_accounts",
-          "List the Meta (Facebook/Instagram) ad accounts the connected user manages, with their "
-          "status, currency and lifetime spend. Start here to find the account id for "
-          "meta_ads_list_campaigns or meta_ads_boost_post.",
-          object({}), meta, mcp::no_inputs, meta_ads_list_accounts),
-      row("meta_ads_list_pages",
-          "List the Facebook Pages available to the connected user, including Page ids and linked "
-          "Instagram usernames when present. It never returns Page access tokens.",
-          object({}), meta, mcp::no_inputs, meta_ads_list_pages),
-      row("meta_ads_list_campaigns",
-          "List Meta ad campaigns (active or paused) and their budgets. Pass an account id from "
-          "meta_ads_list_accounts to scope to one account, or omit it to list campaigns across every ad account "
-          "the user manages.",
-          object({{"account_id", text("Ad account id from meta_ads_list_accounts, e.g. act_123456789. Omit "
-                                      "to search all accounts.")},
-                  {"limit", number("Max campaigns to return (1-50, default 25)")}}),
-          meta, campaign_listing_inputs, meta_ads_list_campaigns),
-      row("meta_ads_insights",
-          "Get the basic performance metrics (spend, impressions, clicks, CTR) for one campaign over "
-          "the last N days. Use meta_ads_insights_advanced for reach, frequency, conversions and ROAS.",
-          campaign_days_schema(kDaysBack30), meta, report_period, meta_ads_insights),
-      row("meta_ads_insights_advanced",
+  return {
+      ads_row("meta_ads_list_accounts",
+              "List the Meta (Facebook/Instagram) ad accounts the connected user manages, with their "
+              "status, currency and lifetime spend. Start here to find the account id for "
+              "meta_ads_list_campaigns or meta_ads_boost_post.",
+              object({}), meta, mcp::no_inputs, meta_ads_list_accounts),
+      ads_row("meta_ads_list_pages",
+              "List the Facebook Pages available to the connected user, including Page ids and linked "
+              "Instagram usernames when present. It never returns Page access tokens.",
+              object({}), meta, mcp::no_inputs, meta_ads_list_pages),
+      ads_row("meta_ads_list_campaigns",
+              "List Meta ad campaigns (active or paused) and their budgets. Pass an account id from "
+              "meta_ads_list_accounts to scope to one account, or omit it to list campaigns across every ad account "
+              "the user manages.",
+              object({{"account_id", text("Ad account id from meta_ads_list_accounts, e.g. act_123456789. Omit "
+                                          "to search all accounts.")},
+                      {"limit", number("Max campaigns to return (1-50, default 25)")}}),
+              meta, list_campaigns_inputs, meta_ads_list_campaigns),
+      ads_row("meta_ads_insights",
+              "Get the basic performance metrics (spend, impressions, clicks, CTR) for one campaign over "
+              "the last N days. Use meta_ads_insights_advanced for reach, frequency, conversions and ROAS.",
+              campaign_days_schema(kDaysBack30), meta, report_period_inputs, meta_ads_insights),
+      ads_row(
+          "meta_ads_insights_advanced",
           "Get advanced Meta Ads reporting for one campaign: reach, frequency, CPC/CPM, conversions, action values "
           "and purchase ROAS. Supports campaign, ad set or ad level and one optional breakdown. Read-only; it never "
           "changes ads or spends money.",
@@ -157,81 +172,82 @@ std::vector<mcp::Tool> tools(MetaAdsApi& meta) {
                                               one_of("Use 1 for daily rows, all for one aggregate row (sent to Meta as "
                                                      "all_days; default all)",
                                                      kTimeIncrements)}}),
-          meta, advanced_insights_inputs, meta_ads_insights_advanced),
-      row("meta_ads_roas",
-          "Read purchase value and purchase ROAS for one campaign. If Meta does not return attributed "
-          "purchase value, report ROAS as unavailable instead of guessing. Read-only.",
-          campaign_days_schema(kDaysBack30), meta, report_period, meta_ads_roas),
-      row("meta_ads_roas_with_sales",
-          "Calculate a canonical sales/CRM ROAS for one campaign through an explicit attribution adapter "
-          "payload. The payload must identify its source, campaign, exact period, currency and revenue; "
-          "it is never silently added to Meta-attributed revenue.",
-          campaign_days_schema(kDaysBack30, {{"sales_attribution", sales_attribution_schema()}},
-                               {"campaign_id", "sales_attribution"}),
-          meta, roas_with_sales_inputs, meta_ads_roas_with_sales),
-      row("meta_ads_compare_periods",
-          "Compare the selected campaign's current period with the immediately preceding period of equal "
-          "length. Read-only; missing metrics remain unavailable and percentage deltas are not "
-          "fabricated when the baseline is zero.",
-          campaign_days_schema("Length of each period (1-90, default 30)"), meta, report_period,
-          meta_ads_compare_periods),
-      row("meta_ads_pacing",
-          "Compare actual spend with the campaign's configured daily budget over a period and flag "
-          "delivery anomalies. It reads the account currency before converting Meta's minor-unit budget; "
-          "it never changes a campaign.",
-          campaign_days_schema("How many days back to inspect (1-90, default 7)",
-                               {{"anomaly_threshold_percent", number(kThreshold)}}),
-          meta, pacing_inputs, meta_ads_pacing),
-      row("meta_ads_anomalies",
-          "Find explainable daily delivery anomalies for a campaign: spend spikes/drops against the "
-          "preceding daily average and zero delivery while active. Read-only; it does not infer causes.",
-          campaign_days_schema("How many days back to inspect (1-90, default 14)",
-                               {{"anomaly_threshold_percent", number(kThreshold)}}),
-          meta, anomalies_inputs, meta_ads_anomalies),
-      row("meta_ads_preview_budget_update",
-          "Render a no-side-effect preview for changing an existing campaign's daily budget. It never "
-          "calls Meta; call meta_ads_update_budget with the exact same fields and confirm=true only after "
-          "explicit human approval.",
-          budget_schema(), meta, budget_update_inputs, meta_ads_preview_budget_update),
-      row("meta_ads_update_budget",
-          "Change an existing Meta campaign's daily budget only after explicit confirmation. Without "
-          "confirm=true it returns a side-effect-free preview; with confirmation it verifies the current "
-          "budget, updates only daily_budget, and reloads the campaign to verify the result.",
-          with_confirm_property(budget_schema(), "Must be true to apply the budget change"), meta,
-          with_confirm(budget_update_inputs), meta_ads_update_budget),
-      row("meta_ads_preview_draft",
-          "Render a no-side-effect preview of a Meta Ads campaign draft. It never calls Meta and always "
-          "reports PAUSED plus the fields that would be sent. Use this before meta_ads_create_draft.",
-          draft_schema(), meta, draft_inputs, meta_ads_preview_draft),
-      row("meta_ads_create_draft",
-          "Create a Meta Ads campaign draft. The campaign is always created PAUSED; this tool never "
-          "creates an ACTIVE campaign. Call once without confirm for a preview, then call again with the "
-          "exact same fields and confirm=true after explicit human approval.",
-          with_confirm_property(draft_schema(), "Must be true to create the PAUSED draft"), meta,
-          with_confirm(draft_inputs), meta_ads_create_draft),
-      row("meta_ads_preview_structure_draft",
-          "Render a no-side-effect preview for a complete paused Meta Ads draft: campaign, ad set, link "
-          "creative and paused ad. It never calls Meta; call meta_ads_create_structure_draft with the "
-          "exact same fields and confirm=true only after explicit human approval.",
-          structure_schema(), meta, structure_draft_inputs, meta_ads_preview_structure_draft),
-      row("meta_ads_create_structure_draft",
-          "Create a complete Meta Ads draft consisting of a campaign, ad set, link creative and paused "
-          "ad. Campaign, ad set and ad are forced PAUSED; without confirm=true it only previews, and it "
-          "never activates or spends money. Call once without confirm, then call again with the exact "
-          "same fields and confirm=true after explicit human approval.",
-          with_confirm_property(structure_schema(), "Must be true to create the four paused resources"), meta,
-          with_confirm(structure_draft_inputs), meta_ads_create_structure_draft),
-      row("meta_ads_pause_campaign",
-          "Pause a Meta campaign. Safe two-step write: preview first, then call again with confirm=true "
-          "after explicit approval.",
-          status_schema("Must be true to actually pause the campaign"), meta, with_confirm(status_change_inputs),
-          meta_ads_pause_campaign),
-      row("meta_ads_resume_campaign",
-          "Resume a paused Meta campaign. Safe two-step write: preview first, then call again with "
-          "confirm=true after explicit approval.",
-          status_schema("Must be true to actually resume the campaign"), meta, with_confirm(status_change_inputs),
-          meta_ads_resume_campaign),
-      row("meta_ads_boost_post",
+          meta, insights_advanced_inputs, meta_ads_insights_advanced),
+      ads_row("meta_ads_roas",
+              "Read purchase value and purchase ROAS for one campaign. If Meta does not return attributed "
+              "purchase value, report ROAS as unavailable instead of guessing. Read-only.",
+              campaign_days_schema(kDaysBack30), meta, report_period_inputs, meta_ads_roas),
+      ads_row("meta_ads_roas_with_sales",
+              "Calculate a canonical sales/CRM ROAS for one campaign through an explicit attribution adapter "
+              "payload. The payload must identify its source, campaign, exact period, currency and revenue; "
+              "it is never silently added to Meta-attributed revenue.",
+              campaign_days_schema(kDaysBack30, {{"sales_attribution", sales_attribution_schema()}},
+                                   {"campaign_id", "sales_attribution"}),
+              meta, roas_with_sales_inputs, meta_ads_roas_with_sales),
+      ads_row("meta_ads_compare_periods",
+              "Compare the selected campaign's current period with the immediately preceding period of equal "
+              "length. Read-only; missing metrics remain unavailable and percentage deltas are not "
+              "fabricated when the baseline is zero.",
+              campaign_days_schema("Length of each period (1-90, default 30)"), meta, report_period_inputs,
+              meta_ads_compare_periods),
+      ads_row("meta_ads_pacing",
+              "Compare actual spend with the campaign's configured daily budget over a period and flag "
+              "delivery anomalies. It reads the account currency before converting Meta's minor-unit budget; "
+              "it never changes a campaign.",
+              campaign_days_schema("How many days back to inspect (1-90, default 7)",
+                                   {{"anomaly_threshold_percent", number(kThreshold)}}),
+              meta, pacing_inputs, meta_ads_pacing),
+      ads_row("meta_ads_anomalies",
+              "Find explainable daily delivery anomalies for a campaign: spend spikes/drops against the "
+              "preceding daily average and zero delivery while active. Read-only; it does not infer causes.",
+              campaign_days_schema("How many days back to inspect (1-90, default 14)",
+                                   {{"anomaly_threshold_percent", number(kThreshold)}}),
+              meta, anomalies_inputs, meta_ads_anomalies),
+      preview_row("meta_ads_preview_budget_update",
+                  "Render a no-side-effect preview for changing an existing campaign's daily budget. It never "
+                  "calls Meta; call meta_ads_update_budget with the exact same fields and confirm=true only after "
+                  "explicit human approval.",
+                  budget_schema(), update_budget_inputs, meta_ads_preview_budget_update),
+      ads_row("meta_ads_update_budget",
+              "Change an existing Meta campaign's daily budget only after explicit confirmation. Without "
+              "confirm=true it returns a side-effect-free preview; with confirmation it verifies the current "
+              "budget, updates only daily_budget, and reloads the campaign to verify the result.",
+              with_confirm_property(budget_schema(), "Must be true to apply the budget change"), meta,
+              with_confirm(update_budget_inputs), meta_ads_update_budget),
+      preview_row("meta_ads_preview_draft",
+                  "Render a no-side-effect preview of a Meta Ads campaign draft. It never calls Meta and always "
+                  "reports PAUSED plus the fields that would be sent. Use this before meta_ads_create_draft.",
+                  draft_schema(), create_draft_inputs, meta_ads_preview_draft),
+      ads_row("meta_ads_create_draft",
+              "Create a Meta Ads campaign draft. The campaign is always created PAUSED; this tool never "
+              "creates an ACTIVE campaign. Call once without confirm for a preview, then call again with the "
+              "exact same fields and confirm=true after explicit human approval.",
+              with_confirm_property(draft_schema(), "Must be true to create the PAUSED draft"), meta,
+              with_confirm(create_draft_inputs), meta_ads_create_draft),
+      preview_row("meta_ads_preview_structure_draft",
+                  "Render a no-side-effect preview for a complete paused Meta Ads draft: campaign, ad set, link "
+                  "creative and paused ad. It never calls Meta; call meta_ads_create_structure_draft with the "
+                  "exact same fields and confirm=true only after explicit human approval.",
+                  structure_schema(), create_structure_draft_inputs, meta_ads_preview_structure_draft),
+      ads_row("meta_ads_create_structure_draft",
+              "Create a complete Meta Ads draft consisting of a campaign, ad set, link creative and paused "
+              "ad. Campaign, ad set and ad are forced PAUSED; without confirm=true it only previews, and it "
+              "never activates or spends money. Call once without confirm, then call again with the exact "
+              "same fields and confirm=true after explicit human approval.",
+              with_confirm_property(structure_schema(), "Must be true to create the four paused resources"), meta,
+              with_confirm(create_structure_draft_inputs), meta_ads_create_structure_draft),
+      ads_row("meta_ads_pause_campaign",
+              "Pause a Meta campaign. Safe two-step write: preview first, then call again with confirm=true "
+              "after explicit approval.",
+              status_schema("Must be true to actually pause the campaign"), meta, with_confirm(status_change_inputs),
+              meta_ads_pause_campaign),
+      ads_row("meta_ads_resume_campaign",
+              "Resume a paused Meta campaign. Safe two-step write: preview first, then call again with "
+              "confirm=true after explicit approval.",
+              status_schema("Must be true to actually resume the campaign"), meta, with_confirm(status_change_inputs),
+              meta_ads_resume_campaign),
+      ads_row(
+          "meta_ads_boost_post",
           "Create a paused boosted-post structure from an existing Facebook Page post. Safe two-step write: preview "
           "first, then call again with confirm=true after explicit approval.",
           object({{"account_id", text("Ad account id from meta_ads_list_accounts, with or without act_ prefix")},
@@ -242,26 +258,19 @@ std::vector<mcp::Tool> tools(MetaAdsApi& meta) {
                   {"countries", string_list("ISO country codes, for example [\"US\"]")},
                   {"confirm", boolean("Must be true to actually create the paused boost structure")}},
                  boost_required()),
-          meta, with_confirm(boost_inputs), meta_ads_boost_post),
-      row("meta_ads_preview_boost_post",
-          "Render a no-side-effect preview of a paused boosted-post structure. It never calls Meta and "
-          "never creates a campaign, ad set, creative or ad.",
-          object({{"account_id", text(kAccountWithOrWithoutPrefix)},
-                  {"page_id", text("Facebook Page id that owns the post")},
-                  {"post_id", text("Existing Page post id without the page prefix")},
-                  {"campaign_name", text("Base name for the campaign/ad set/ad")},
-                  {"daily_budget_minor_units", text("Daily budget in account currency minor units")},
-                  {"countries", string_list("ISO country codes")}},
-                 boost_required()),
-          meta, boost_inputs, meta_ads_preview_boost_post),
+          meta, with_confirm(boost_post_inputs), meta_ads_boost_post),
+      preview_row("meta_ads_preview_boost_post",
+                  "Render a no-side-effect preview of a paused boosted-post structure. It never calls Meta and "
+                  "never creates a campaign, ad set, creative or ad.",
+                  object({{"account_id", text(kAccountWithOrWithoutPrefix)},
+                          {"page_id", text("Facebook Page id that owns the post")},
+                          {"post_id", text("Existing Page post id without the page prefix")},
+                          {"campaign_name", text("Base name for the campaign/ad set/ad")},
+                          {"daily_budget_minor_units", text("Daily budget in account currency minor units")},
+                          {"countries", string_list("ISO country codes")}},
+                         boost_required()),
+                  boost_post_inputs, meta_ads_preview_boost_post),
   };
-  // Arguments that are not an object count as an object without members, for every tool.
-  for (mcp::Tool& tool : table) {
-    tool.handler = [handler = std::move(tool.handler)](const nlohmann::json& arguments) {
-      return handler(mcp::object_arguments(arguments));
-    };
-  }
-  return table;
 }
 
 }  // namespace spendwatch

@@ -1,6 +1,7 @@
 #pragma once
 // The spendwatch tool table: twenty rows in listing order, each bound to the
-// process's one Graph client. Where each tool's code lives: CMakeLists.txt.
+// process's one Graph client (none for a preview-only tool). Where each tool's
+// code lives: ARCHITECTURE.md.
 #include <vector>
 
 #include "mcp/server.h"

@@ -12,7 +12,7 @@
 
 namespace spendwatch {
 
-std::expected<BoostInputs, std::string> boost_inputs(const nlohmann::json& arguments) {
+std::expected<BoostInputs, std::string> boost_post_inputs(const nlohmann::json& arguments) {
   BoostInputs in;
   std::optional<std::string> budget;
   InOrder steps;
@@ -22,7 +22,7 @@ std::expected<BoostInputs, std::string> boost_inputs(const nlohmann::json& argum
       .take(in.name, required_campaign_name, arguments)
       .take(budget, optional_budget, arguments)
       // Blank, null or a JSON number is no budget, and here one is required.
-      .check(budget.has_value(), mcp::missing_parameter("daily_budget_minor_units"))
+      .check([&] { return budget.has_value(); }, mcp::missing_parameter("daily_budget_minor_units"))
       .take(in.countries, string_array, arguments, "countries");
   in.daily_budget = budget.value_or("");
   return steps.result(std::move(in));
@@ -101,7 +101,7 @@ mcp::ToolResult meta_ads_boost_post(MetaAdsApi& meta, const mcp::Confirmable<Boo
   return guarded_tool(meta, call, format_boost_preview, create_boost);
 }
 
-mcp::ToolResult meta_ads_preview_boost_post(MetaAdsApi& /*meta*/, const BoostInputs& in) {
+mcp::ToolResult meta_ads_preview_boost_post(const BoostInputs& in) {
   return mcp::text_result(format_boost_preview(in));
 }
 

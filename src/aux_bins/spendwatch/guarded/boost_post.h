@@ -26,9 +26,9 @@ struct BoostInputs {
 
 // Account, Page, post, base name, a required daily budget (text only) and
 // countries; first error wins.
-std::expected<BoostInputs, std::string> boost_inputs(const nlohmann::json& arguments);
+std::expected<BoostInputs, std::string> boost_post_inputs(const nlohmann::json& arguments);
 
 mcp::ToolResult meta_ads_boost_post(MetaAdsApi& meta, const mcp::Confirmable<BoostInputs>& call);
-mcp::ToolResult meta_ads_preview_boost_post(MetaAdsApi& meta, const BoostInputs& in);
+mcp::ToolResult meta_ads_preview_boost_post(const BoostInputs& in);
 
 }  // namespace spendwatch

@@ -53,7 +53,7 @@ base::TextOr create_draft(MetaAdsApi& meta, const DraftInputs& draft) {
 
 }  // namespace
 
-std::expected<DraftInputs, std::string> draft_inputs(const nlohmann::json& arguments) {
+std::expected<DraftInputs, std::string> create_draft_inputs(const nlohmann::json& arguments) {
   DraftInputs in;
   InOrder steps;
   steps.take(in.account_id, validated_account_id, arguments)
@@ -64,9 +64,7 @@ std::expected<DraftInputs, std::string> draft_inputs(const nlohmann::json& argum
   return steps.result(std::move(in));
 }
 
-mcp::ToolResult meta_ads_preview_draft(MetaAdsApi& /*meta*/, const DraftInputs& in) {
-  return mcp::text_result(format_draft_preview(in));
-}
+mcp::ToolResult meta_ads_preview_draft(const DraftInputs& in) { return mcp::text_result(format_draft_preview(in)); }
 
 mcp::ToolResult meta_ads_create_draft(MetaAdsApi& meta, const mcp::Confirmable<DraftInputs>& call) {
   return guarded_tool(meta, call, format_draft_preview, create_draft);

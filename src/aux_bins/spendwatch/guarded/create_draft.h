@@ -24,9 +24,9 @@ struct DraftInputs {
 };
 
 // account, campaign name, objective, optional budget, categories; first error wins.
-std::expected<DraftInputs, std::string> draft_inputs(const nlohmann::json& arguments);
+std::expected<DraftInputs, std::string> create_draft_inputs(const nlohmann::json& arguments);
 
-mcp::ToolResult meta_ads_preview_draft(MetaAdsApi& meta, const DraftInputs& in);
+mcp::ToolResult meta_ads_preview_draft(const DraftInputs& in);
 mcp::ToolResult meta_ads_create_draft(MetaAdsApi& meta, const mcp::Confirmable<DraftInputs>& call);
 
 }  // namespace spendwatch

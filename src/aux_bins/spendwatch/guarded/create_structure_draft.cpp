@@ -14,7 +14,7 @@
 
 namespace spendwatch {
 
-std::expected<StructureDraftInputs, std::string> structure_draft_inputs(const nlohmann::json& arguments) {
+std::expected<StructureDraftInputs, std::string> create_structure_draft_inputs(const nlohmann::json& arguments) {
   StructureDraftInputs in;
   InOrder steps;
   steps.take(in.account_id, validated_account_id, arguments)
@@ -28,12 +28,14 @@ std::expected<StructureDraftInputs, std::string> structure_draft_inputs(const nl
       .take(in.daily_budget, budget_argument, arguments, "daily_budget_minor_units")
       .take(in.countries, string_array, arguments, "countries")
       .take(in.destination_url, required_limited_text, arguments, "destination_url", 2000)
-      .check(valid_http_url(in.destination_url), "destination_url debe ser una URL HTTP(S) absoluta sin espacios")
+      .check([&] { return valid_http_url(in.destination_url); },
+             "destination_url debe ser una URL HTTP(S) absoluta sin espacios")
       .take(in.message, required_limited_text, arguments, "message", 5000)
       .take(in.headline, limited_text, arguments, "headline", 255)
       .take(in.description, limited_text, arguments, "description", 255)
       .take(in.image_url, limited_text, arguments, "image_url", 2000)
-      .check(!in.image_url || valid_http_url(*in.image_url), "image_url debe ser una URL HTTP(S) absoluta sin espacios")
+      .check([&] { return !in.image_url || valid_http_url(*in.image_url); },
+             "image_url debe ser una URL HTTP(S) absoluta sin espacios")
       .take(in.call_to_action, structure_call_to_action, arguments)
       .take(in.special_ad_categories, special_ad_categories, arguments);
   return steps.result(std::move(in));
@@ -151,7 +153,7 @@ class StructureChain {
 
 }  // namespace
 
-mcp::ToolResult meta_ads_preview_structure_draft(MetaAdsApi& /*meta*/, const StructureDraftInputs& in) {
+mcp::ToolResult meta_ads_preview_structure_draft(const StructureDraftInputs& in) {
   return mcp::text_result(format_structure_preview(in));
 }
 

@@ -38,7 +38,7 @@ struct StructureDraftInputs {
 };
 
 // The seventeen structure fields in their order; first error wins.
-std::expected<StructureDraftInputs, std::string> structure_draft_inputs(const nlohmann::json& arguments);
+std::expected<StructureDraftInputs, std::string> create_structure_draft_inputs(const nlohmann::json& arguments);
 
 // Objects created so far, in creation order: ("campaña" | "ad set" |
 // "creative" | "ad", id).
@@ -48,7 +48,7 @@ using CreatedObjects = std::vector<std::pair<std::string, std::string>>;
 // by the paused objects that stay at Meta, as "{label}={id}" joined by ", ".
 std::string partial_structure_error(const std::string& message, const CreatedObjects& created);
 
-mcp::ToolResult meta_ads_preview_structure_draft(MetaAdsApi& meta, const StructureDraftInputs& in);
+mcp::ToolResult meta_ads_preview_structure_draft(const StructureDraftInputs& in);
 mcp::ToolResult meta_ads_create_structure_draft(MetaAdsApi& meta, const mcp::Confirmable<StructureDraftInputs>& call);
 
 }  // namespace spendwatch

@@ -41,7 +41,7 @@ std::string field_preview(std::string_view title, std::initializer_list<PreviewF
 }
 
 std::string preview_footer(std::string_view instruction) {
-  return "\n\nrequires_confirmation: true\nwould_change: false\n" + std::string(instruction);
+  return "\n\nrequires_confirmation: true" + std::string(kNothingChanged) + std::string(instruction);
 }
 
 }  // namespace spendwatch

@@ -14,7 +14,7 @@
 
 namespace spendwatch {
 
-std::expected<BudgetUpdate, std::string> budget_update_inputs(const nlohmann::json& arguments) {
+std::expected<BudgetUpdate, std::string> update_budget_inputs(const nlohmann::json& arguments) {
   BudgetUpdate update;
   InOrder steps;
   steps.take(update.campaign_id, required_identifier, arguments, "campaign_id")
@@ -78,7 +78,7 @@ base::TextOr apply_budget_update(MetaAdsApi& meta, const BudgetUpdate& update) {
 
 }  // namespace
 
-mcp::ToolResult meta_ads_preview_budget_update(MetaAdsApi& /*meta*/, const BudgetUpdate& update) {
+mcp::ToolResult meta_ads_preview_budget_update(const BudgetUpdate& update) {
   return mcp::text_result(format_budget_preview(update));
 }
 

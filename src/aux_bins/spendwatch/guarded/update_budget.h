@@ -23,9 +23,9 @@ struct BudgetUpdate {
 
 // "campaign_id", the new budget, and the expected budget when that key is
 // present (a present null fails as missing); first error wins.
-std::expected<BudgetUpdate, std::string> budget_update_inputs(const nlohmann::json& arguments);
+std::expected<BudgetUpdate, std::string> update_budget_inputs(const nlohmann::json& arguments);
 
-mcp::ToolResult meta_ads_preview_budget_update(MetaAdsApi& meta, const BudgetUpdate& update);
+mcp::ToolResult meta_ads_preview_budget_update(const BudgetUpdate& update);
 mcp::ToolResult meta_ads_update_budget(MetaAdsApi& meta, const mcp::Confirmable<BudgetUpdate>& call);
 
 }  // namespace spendwatch

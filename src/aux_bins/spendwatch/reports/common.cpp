@@ -36,7 +36,7 @@ std::expected<CampaignPeriod, std::string> campaign_period(const nlohmann::json&
   return period;
 }
 
-std::expected<CampaignPeriod, std::string> report_period(const nlohmann::json& arguments) {
+std::expected<CampaignPeriod, std::string> report_period_inputs(const nlohmann::json& arguments) {
   return campaign_period(arguments, kDefaultDays);
 }
 

@@ -34,7 +34,7 @@ std::expected<CampaignPeriod, std::string> campaign_period(const nlohmann::json&
 
 // campaign_period with the default of 30 days: the inputs of the reports
 // about one campaign's last days.
-std::expected<CampaignPeriod, std::string> report_period(const nlohmann::json& arguments);
+std::expected<CampaignPeriod, std::string> report_period_inputs(const nlohmann::json& arguments);
 
 // The equally long period that ends the day before `period` starts, from the
 // same clock reading, so that the two never overlap or leave a gap.

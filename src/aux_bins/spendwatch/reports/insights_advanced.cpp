@@ -80,7 +80,7 @@ std::string format_advanced_insights(const CampaignPeriod& period, const Advance
   return text;
 }
 
-std::expected<AdvancedInputs, std::string> advanced_insights_inputs(const nlohmann::json& arguments) {
+std::expected<AdvancedInputs, std::string> insights_advanced_inputs(const nlohmann::json& arguments) {
   AdvancedInputs inputs;
   std::string campaign_id;
   InOrder steps;

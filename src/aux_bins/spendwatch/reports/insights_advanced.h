@@ -31,7 +31,7 @@ struct AdvancedInputs {
 
 // "campaign_id", then "level", "breakdown" and "time_increment", then "days";
 // first error wins.
-std::expected<AdvancedInputs, std::string> advanced_insights_inputs(const nlohmann::json& arguments);
+std::expected<AdvancedInputs, std::string> insights_advanced_inputs(const nlohmann::json& arguments);
 
 mcp::ToolResult meta_ads_insights_advanced(MetaAdsApi& meta, const AdvancedInputs& inputs);
 

@@ -87,7 +87,7 @@ std::string format_campaigns(const std::string& label, const nlohmann::json& ans
   return text;
 }
 
-std::expected<CampaignListing, std::string> campaign_listing_inputs(const nlohmann::json& arguments) {
+std::expected<CampaignListing, std::string> list_campaigns_inputs(const nlohmann::json& arguments) {
   return CampaignListing{clamped_integer(arguments, "limit", 1, kMaxCampaignLimit, kDefaultCampaignLimit),
                          non_blank_text(arguments, "account_id")};
 }

@@ -23,7 +23,7 @@ struct CampaignListing {
   std::optional<std::string> account_id;  // "account_id" when not blank; else every account
 };
 
-std::expected<CampaignListing, std::string> campaign_listing_inputs(const nlohmann::json& arguments);
+std::expected<CampaignListing, std::string> list_campaigns_inputs(const nlohmann::json& arguments);
 
 mcp::ToolResult meta_ads_list_campaigns(MetaAdsApi& meta, const CampaignListing& listing);
 

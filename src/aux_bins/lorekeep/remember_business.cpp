@@ -1,7 +1,7 @@
+#include "memory/remember_business.h"
 #include "aux_bins/lorekeep/wiki_business_tools.h"
 #include "mcp/arguments.h"
 #include "mcp/tool_result.h"
-#include "memory/remember_business.h"
 
 namespace lorekeep {
 

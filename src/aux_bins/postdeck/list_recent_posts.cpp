@@ -113,7 +113,7 @@ std::string entry_line(const RecentPost& post) {
   return "• " + columns[0] + " · " + columns[1] + " (" + columns[2] + ") — " + columns[3] + " — " + columns[4] + "\n";
 }
 
-std::expected<RecentPostsInputs, std::string> recent_posts_inputs(const nlohmann::json& arguments) {
+std::expected<RecentPostsInputs, std::string> list_recent_posts_inputs(const nlohmann::json& arguments) {
   RecentPostsInputs inputs;
   if (has_array(arguments, "target_ids")) inputs.target_ids = mcp::string_elements(arguments, "target_ids");
   inputs.limit = recent_posts_limit(arguments);

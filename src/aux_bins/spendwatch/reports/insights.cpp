@@ -1,4 +1,4 @@
-#include "aux_bins/spendwatch/reports/campaign_totals.h"
+#include "aux_bins/spendwatch/reports/insights.h"
 
 #include "aux_bins/spendwatch/graph_values.h"
 #include "aux_bins/spendwatch/reports/common.h"
