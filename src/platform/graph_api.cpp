@@ -46,13 +46,15 @@ bool is_loopback_authority(std::string_view rest) {
 }
 
 Failure failure_of(const HttpFailure& failure) {
+  const bool unknown = failure.outcome_unknown;
+  std::string description = unknown ? std::string(kOutcomeUnknown) : failure.description;
   switch (failure.kind) {
-    case HttpFailureKind::connect: return {FailureKind::connect, 0, failure.description};
-    case HttpFailureKind::body_broke_off: return {FailureKind::body_broke_off, 0, failure.description};
-    case HttpFailureKind::too_large: return {FailureKind::too_large, 0, std::nullopt};
-    case HttpFailureKind::stalled: return {FailureKind::stalled, 0, std::nullopt};
+    case HttpFailureKind::connect: return {FailureKind::connect, 0, std::move(description), unknown};
+    case HttpFailureKind::body_broke_off: return {FailureKind::body_broke_off, 0, std::move(description), unknown};
+    case HttpFailureKind::too_large: return {FailureKind::too_large, 0, std::nullopt, unknown};
+    case HttpFailureKind::stalled: return {FailureKind::stalled, 0, std::nullopt, unknown};
   }
-  return {FailureKind::connect, 0, failure.description};
+  return {FailureKind::connect, 0, std::move(description), unknown};
 }
 
 }  // namespace
@@ -123,15 +125,24 @@ std::expected<Answer, Failure> exchange(HttpClient& http, const HttpRequest& req
   return decode_answer(base::utf8_lossy(response->body), static_cast<std::uint16_t>(status), rule);
 }
 
+std::string with_outcome(std::string text, const Failure& failure) {
+  if (failure.outcome_unknown) {
+    text += "; ";
+    text += kOutcomeUnknown;
+  }
+  return text;
+}
+
 std::string shared_failure_text(const Failure& failure) {
   const std::string status = std::to_string(failure.status);
   switch (failure.kind) {
     case FailureKind::connect: return "no se pudo conectar con Meta: " + failure.detail.value_or("");
     case FailureKind::body_broke_off: return "no se pudo leer la respuesta de Meta: " + failure.detail.value_or("");
-    case FailureKind::too_large: return "la respuesta de Meta supera el límite de 16 MiB";
+    case FailureKind::too_large: return with_outcome("la respuesta de Meta supera el límite de 16 MiB", failure);
     case FailureKind::stalled:
-      return "Meta dejó de responder: ningún dato en " + std::to_string(network_stall_seconds()) +
-             " s; se abandonó la llamada";
+      return with_outcome("Meta dejó de responder: ningún dato en " + std::to_string(network_stall_seconds()) +
+                              " s; se abandonó la llamada",
+                          failure);
     case FailureKind::empty_body: return "Meta respondió vacío (HTTP " + status + ")";
     case FailureKind::not_json: return "respuesta inesperada de Meta (HTTP " + status + ")";
     case FailureKind::http_status: return "Meta respondió con un error HTTP " + status;

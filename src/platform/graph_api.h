@@ -63,10 +63,25 @@ enum class FailureKind {
 struct Failure {
   FailureKind kind = FailureKind::connect;
   std::uint16_t status = 0;  // the answer's status; 0 when none arrived
-  // connect, body_broke_off: the HTTP client's description (never the URL).
+  // connect, body_broke_off: the HTTP client's description (never the URL),
+  // or kOutcomeUnknown when the outcome is unknown.
   // graph_error: the error's "message" when it is a JSON string.
   std::optional<std::string> detail;
+  // A POST went out in full and no complete answer came back (connect,
+  // body_broke_off, too_large, stalled): Meta may have applied it.
+  bool outcome_unknown = false;
 };
+
+// How a lost answer to a POST reads, in place of the HTTP client's
+// description: the request went out, Meta may have applied it, and the user
+// should look before trying again (a second try could apply it twice).
+inline constexpr const char* kOutcomeUnknown =
+    "se envió la solicitud completa, pero no llegó una respuesta completa; puede que Meta la haya aplicado: "
+    "revisá en Meta antes de intentarlo de nuevo";
+
+// `text` followed by "; " and kOutcomeUnknown when the outcome is unknown,
+// for the kinds whose words hold no description (too_large, stalled).
+std::string with_outcome(std::string text, const Failure& failure);
 
 // The two clients part on one rule: whether a JSON answer without an "error"
 // member but with a status outside 200–299 is data or a failure.
@@ -97,7 +112,8 @@ std::expected<Answer, Failure> exchange(HttpClient& http, const HttpRequest& req
 // client words the kinds its own tools describe differently itself and hands
 // every other kind here. graph_error: the message, after "token inválido,
 // expirado o sin permisos: " on 401 and 403; libcurl's descriptions never hold
-// the URL (and with it a token).
+// the URL (and with it a token). An unknown outcome is said in every kind it
+// comes with (kOutcomeUnknown).
 std::string shared_failure_text(const Failure& failure);
 
 // The base URL override is not one the clients may call.

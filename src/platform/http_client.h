@@ -11,6 +11,18 @@
 // decoded body may hold at most kMaxResponseBody bytes, and an exchange in
 // which no byte moves for the stall time is given up (see
 // network_stall_seconds).
+//
+// A write whose answer is lost may still have been carried out: when every
+// byte of such a request went out and then no complete answer came back, the
+// failure says that its outcome is unknown (HttpFailure::outcome_unknown), so
+// that each server can tell its users to check before they try again. A
+// failure before the last byte went out (refused, name resolution, TLS, a peer
+// that stopped reading) never says so.
+//
+// No exception crosses libcurl's C frames: a callback catches what its C++
+// body throws (running out of memory while the body grows) and ends the
+// exchange; perform() throws it again once libcurl has returned, unless the
+// outcome is unknown, which is then the failure it reports.
 #include <cstddef>
 #include <expected>
 #include <memory>
@@ -67,8 +79,12 @@ enum class HttpFailureKind {
 struct HttpFailure {
   HttpFailureKind kind = HttpFailureKind::connect;
   // libcurl's description; never the URL itself. Each server words the
-  // too_large and stalled kinds itself, in its own language.
+  // too_large and stalled kinds itself, in its own language, and so an
+  // unknown outcome.
   std::string description;
+  // A request with an effect (anything but a read) was sent in full, and no
+  // complete answer came back: the peer may have carried it out.
+  bool outcome_unknown = false;
 };
 
 struct HttpClientOptions {

@@ -5,6 +5,7 @@ shaped to cost far more memory than its size (a request line, a broker
 answer) is refused before the process grows past about ten times it."""
 import json
 import queue
+import resource
 import subprocess
 import threading
 import unittest
@@ -138,6 +139,60 @@ class MemoryBudgetTest(unittest.TestCase):
         self.assertTrue(harness.tool_text(answers[0])[0].startswith(
             "list_halvora_secrets failed: error decoding response body: " + self.REFUSED), answers[0][:300])
         self.assert_bounded(peak_kib, body)
+
+
+def sanitized(path):
+    """Whether a binary carries a sanitizer's run-time, which reserves far
+    more address space than any limit here allows."""
+    with open(path, "rb") as f:
+        data = f.read()
+    return b"__asan_init" in data or b"__tsan_init" in data
+
+
+class OutOfMemoryTest(unittest.TestCase):
+    """Running out of memory while an answer comes in is an error of that
+    call, not the end of the process: spendwatch under an address-space limit
+    12 MiB above what it holds after a first call gets a 14 MiB answer (its
+    body cannot grow that far), answers an error, and then the next request
+    as usual (before, the exception went through libcurl's frames and left
+    its handle unusable, or the process aborted)."""
+
+    def test_an_answer_too_large_for_the_memory_left(self):
+        if not hasattr(resource, "prlimit"):
+            self.skipTest("an address-space limit is set on a running process on Linux only")
+        if sanitized(harness.binary("spendwatch")):
+            self.skipTest("a sanitizer's run-time cannot run under an address-space limit")
+        home = harness.TempHome()
+        self.addCleanup(home.cleanup)
+        env = harness.base_env(home.path)
+        graph = StubServer()
+        self.addCleanup(graph.close)
+        env["HALVORA_GRAPH_API_BASE_URL"] = graph.base_url
+        env["META_USER_ACCESS_TOKEN"] = "out-of-memory-meta-token"
+        small = (200, {"data": []})
+        graph.reply("GET", "/v21.0/me/adaccounts", small,
+                    hostile.huge(b'{"data":[],"pad":"', b'"}', total=14 * 1024 * 1024), small)
+        proc = subprocess.Popen([harness.binary("spendwatch")], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=env)
+        answers = []
+        for n in (1, 2, 3):
+            proc.stdin.write(harness.call(n, "meta_ads_list_accounts", {}).encode() + b"\n")
+            proc.stdin.flush()
+            answers.append(proc.stdout.readline())
+            if n == 1:
+                with open("/proc/%d/status" % proc.pid) as status:
+                    size_kib = next(int(line.split()[1]) for line in status if line.startswith("VmSize:"))
+                limit = (size_kib + 12 * 1024) * 1024
+                resource.prlimit(proc.pid, resource.RLIMIT_AS, (limit, limit))
+        proc.stdin.close()
+        rest, err, code = proc.stdout.read(), proc.stderr.read(), proc.wait(timeout=600)
+        proc.stdout.close()
+        proc.stderr.close()
+        self.assertEqual((err, code, rest), (b"", 0, b""))
+        texts = [harness.tool_text(line) for line in answers]
+        self.assertEqual(texts[0], texts[2])
+        self.assertEqual(texts[1], ("internal error: std::bad_alloc", True))
+        self.assertFalse(texts[2][1], texts)
 
 
 if __name__ == "__main__":

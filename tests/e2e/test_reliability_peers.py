@@ -18,6 +18,9 @@ BROKER_TOKEN = harness.test_secret("HALVORA_TEST_BROKER_TOKEN", "reliability-bro
 
 HTML_PAGE = (b"<!DOCTYPE html><html><head><title>502 Bad Gateway</title></head>"
              b"<body><h1>Bad Gateway</h1></body></html>")
+# What a write whose answer was lost says (the Meta servers; keyporter).
+META_UNKNOWN = "se envió la solicitud completa, pero no llegó una respuesta completa; puede que Meta la haya aplicado"
+BROKER_UNKNOWN = "the broker may have carried it out"
 MIB50 = 50 * 1024 * 1024
 MIB15 = 15 * 1024 * 1024
 
@@ -82,9 +85,12 @@ class HostilePeerTest(unittest.TestCase):
         self.home = harness.TempHome()
         self.peer = StubServer()
         self.env = harness.base_env(self.home.path)
-        self.env["HALVORA_GRAPH_API_BASE_URL"] = self.peer.base_url
         self.env["META_USER_ACCESS_TOKEN"] = META_TOKEN
-        discovery = {"baseUrl": self.peer.base_url, "token": BROKER_TOKEN}
+        self.point_at(self.peer)
+
+    def point_at(self, peer):
+        self.env["HALVORA_GRAPH_API_BASE_URL"] = peer.base_url
+        discovery = {"baseUrl": peer.base_url, "token": BROKER_TOKEN}
         self.env["HALVORA_AGENT_SECRET_BROKER_FILE"] = self.home.write_app_file("broker.json", json.dumps(discovery))
 
     def tearDown(self):
@@ -133,6 +139,86 @@ class HostilePeerTest(unittest.TestCase):
                 with self.subTest(case=name, server=server):
                     text, is_error = self.hostile_then_normal(server, reply)
                     self.assert_transport_error(server, text, is_error)
+                    self.assertNotIn(META_UNKNOWN if server != "keyporter" else BROKER_UNKNOWN, text)
+
+    def write_session(self, server):
+        """A process ready to make `server`'s write: postdeck has prepared a
+        post first. Returns the session and the write's (tool, arguments)."""
+        session = Session(self, server, self.env)
+        if server == "spendwatch":
+            return session, ("meta_ads_pause_campaign", {"campaign_id": "42", "confirm": True})
+        if server == "keyporter":
+            return session, ("request_with_secret", {"terminalId": "w1", "key": "K", "url": "https://x.example/"})
+        text, is_error = session.call("meta_social_prepare_post", {"caption": "Pan", "target_ids": ["202"],
+                                                                   **self.picture})
+        self.assertFalse(is_error, text)
+        approval_id = re.search(r'approval_id="([0-9a-f-]{36})"', text).group(1)
+        return session, ("meta_social_publish", {"approval_id": approval_id, "confirm": True})
+
+    def test_a_write_whose_answer_is_lost_is_said_as_unknown(self):
+        """A write that went out in full and lost its answer (closed,
+        reset, cut short, stalled) may have been carried out: the answer says
+        so, in the server's language; a refused connection never does, and
+        the process answers the next request."""
+        self.env["HALVORA_NETWORK_STALL_SECONDS"] = "2"
+        page = {"id": "202", "name": "Sol", "access_token": "reliability-page-token-202"}
+        image = self.home.write_app_file("pan.png", b"\x89PNG\r\n\x1a\n" + b"p" * 300000)
+        writes = {"spendwatch": ("POST", "/v21.0/42"), "postdeck": ("POST", "/v21.0/202/photos"),
+                  "keyporter": ("POST", "/request")}
+        phrases = {"spendwatch": META_UNKNOWN, "postdeck": META_UNKNOWN, "keyporter": BROKER_UNKNOWN}
+        cases = (("closed", hostile.dropped()), ("reset", hostile.dropped(reset=True)),
+                 ("cut short", hostile.truncated()), ("stalled", hostile.silent()), ("refused", None))
+        pictures = {"spendwatch": [{}], "keyporter": [{}],
+                    "postdeck": [{"image_url": "https://img/pan.jpg"}, {"image_path": image}]}
+        for name, reply in cases:
+            for server in PEERS:
+                for self.picture in pictures[server]:
+                    with self.subTest(case=name, server=server, picture=sorted(self.picture)):
+                        self.peer.clear()
+                        self.peer.reply("GET", "/v21.0/me/accounts", (200, {"data": [page]}))
+                        self.peer.reply(*writes[server], reply or (500, {}))
+                        session, (tool, arguments) = self.write_session(server)
+                        try:
+                            if reply is None:
+                                self.peer.close()  # nothing listens any more: the write is refused
+                            text, is_error = session.call(tool, arguments)
+                            self.assertEqual(session.call("ping_unknown_tool", {})[1], True)
+                        finally:
+                            session.close()
+                            if reply is None:
+                                self.peer = StubServer()
+                                self.point_at(self.peer)
+                        self.assertEqual(is_error, server != "postdeck", text)
+                        if reply is None:
+                            self.assertNotIn(phrases[server], text)
+                        else:
+                            self.assertIn(phrases[server], text)
+                        self.assertNotIn("\n", text.rstrip("\n").split("\n", 1)[-1])
+        # One exact text, for the words around the phrase.
+        self.peer.clear()
+        self.peer.reply(*writes["spendwatch"], hostile.dropped())
+        session, (tool, arguments) = self.write_session("spendwatch")
+        try:
+            self.assertEqual(session.call(tool, arguments), (
+                "no se pudo conectar con Meta: se envió la solicitud completa, pero no llegó una respuesta "
+                "completa; puede que Meta la haya aplicado: revisá en Meta antes de intentarlo de nuevo", True))
+        finally:
+            session.close()
+
+    def test_a_structure_draft_names_what_exists_and_what_may(self):
+        """The ad set's answer is lost: the campaign exists and the ad set may."""
+        self.peer.reply("POST", "/v21.0/act_555/campaigns", (200, {"id": "c1"}))
+        self.peer.reply("POST", "/v21.0/act_555/adsets", hostile.dropped())
+        arguments = {"account_id": "555", "page_id": "p1", "campaign_name": "Lanzamiento",
+                     "daily_budget_minor_units": "2500", "countries": ["CO"],
+                     "destination_url": "https://tienda.example/promo", "message": "Hola", "confirm": True}
+        session = Session(self, "spendwatch", self.env)
+        try:
+            self.assertEqual(session.call("meta_ads_create_structure_draft", arguments), (
+                "no se pudo conectar con Meta: " + META_UNKNOWN + ": revisá en Meta antes de intentarlo de nuevo. "
+                "No se activó ningún recurso; recursos PAUSED ya creados: campaña=c1", True))
+        finally:
+            session.close()
 
     def test_bodies_that_are_not_json(self):
         meta_unexpected = {200: "respuesta inesperada de Meta (HTTP 200)",

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -31,6 +34,7 @@
 #include "mcp/tool_row.h"
 #include "platform/form_urlencoded.h"
 #include "platform/graph_api.h"
+#include "platform/http_client.h"
 #include "platform/path_segment.h"
 #include "scoped_env.h"
 #include "standard_error.h"
@@ -634,6 +638,78 @@ TEST(GraphClient, CheckedEndpointAndPolicy) {
   const AnswerPolicy as_failure{NonSuccessJson::failure, test_words};
   const std::string http_status = std::to_string(static_cast<int>(platform::graph::FailureKind::http_status));
   EXPECT_EQ(as_failure.decode(R"({"a":1})", 500).error(), "words " + http_status + " 500");
+}
+
+// A request with an effect whose every byte went out and whose answer was
+// lost (closed unanswered, cut short) has an unknown outcome; a read never
+// has, and neither has a write that did not go out in full (refused, or a
+// peer that stopped taking the body).
+TEST(HttpClient, OutcomeIsUnknownOnlyAfterAWriteWentOutInFull) {
+  using platform::HttpFailureKind;
+  using testing_support::HttpReply;
+  ScopedEnv http_proxy("http_proxy", nullptr), http_proxy_upper("HTTP_PROXY", nullptr);
+  ScopedEnv all_proxy("all_proxy", nullptr), all_proxy_upper("ALL_PROXY", nullptr);
+  const HttpReply closed{200, "", {}, ""};
+  const HttpReply cut_short{200, "", {}, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"id\""};
+  struct Case {
+    const char* name;
+    const char* method;
+    const char* body;
+    bool multipart;
+    const HttpReply* reply;
+    HttpFailureKind kind;
+    bool unknown;
+  };
+  const Case cases[] = {
+      {"read, closed", "GET", "", false, &closed, HttpFailureKind::connect, false},
+      {"read, cut short", "GET", "", false, &cut_short, HttpFailureKind::body_broke_off, false},
+      {"empty write, closed", "POST", "", false, &closed, HttpFailureKind::connect, true},
+      {"small write, closed", "POST", "{\"a\":1}", false, &closed, HttpFailureKind::connect, true},
+      {"upload, closed", "POST", "", true, &closed, HttpFailureKind::connect, true},
+      {"upload, cut short", "POST", "", true, &cut_short, HttpFailureKind::body_broke_off, true},
+      {"refused write", "POST", "", false, nullptr, HttpFailureKind::connect, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::LoopbackHttp peer;
+    if (c.reply != nullptr) peer.reply(c.method, "/x", *c.reply);
+    const std::string base = c.reply != nullptr
+                                 ? peer.base_url()
+                                 : "http://127.0.0.1:" + std::to_string(testing_support::unused_loopback_port());
+    platform::HttpRequest request;
+    request.method = c.method;
+    request.url = base + "/x";
+    request.body = c.body;
+    if (c.multipart) request.parts.push_back({"source", std::string(300 * 1024, 'p'), true, "a.png", "image/png"});
+    platform::HttpClient client;
+    auto answer = client.perform(request);
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error().kind, c.kind) << answer.error().description;
+    EXPECT_EQ(answer.error().outcome_unknown, c.unknown) << answer.error().description;
+  }
+
+  // A peer that never takes the connection off its queue: the head and the
+  // start of a 32 MiB upload fit in the kernel's buffers, the rest never
+  // leaves, and the exchange stalls while still sending.
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  ScopedEnv stall("HALVORA_NETWORK_STALL_SECONDS", "1");
+  platform::HttpRequest upload;
+  upload.method = "POST";
+  upload.url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
+  upload.parts.push_back({"source", std::string(32u << 20, 'p'), true, "a.png", "image/png"});
+  platform::HttpClient client;
+  auto answer = client.perform(upload);
+  ::close(listener);
+  ASSERT_FALSE(answer.has_value());
+  EXPECT_EQ(answer.error().kind, HttpFailureKind::stalled) << answer.error().description;
+  EXPECT_FALSE(answer.error().outcome_unknown);
 }
 
 }  // namespace

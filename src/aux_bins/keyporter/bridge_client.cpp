@@ -24,18 +24,27 @@ bool is_header_value(std::string_view value) {
   return true;
 }
 
+// How a lost reply to a POST reads, in place of the HTTP client's
+// description: the broker may have carried the request out (filed the
+// approval, made the call), so the user should look before trying again.
+constexpr const char* kOutcomeUnknown =
+    "the request was sent in full but no complete reply came back; the broker may have carried it out: "
+    "check before trying again";
+
 // How a failed exchange reads, in one place.
 std::string transport_failure(const platform::Url& url, const platform::HttpFailure& failure) {
+  const std::string description = failure.outcome_unknown ? kOutcomeUnknown : failure.description;
+  const std::string outcome = failure.outcome_unknown ? std::string("; ") + kOutcomeUnknown : "";
   switch (failure.kind) {
     case platform::HttpFailureKind::connect:
-      return "error sending request for url (" + url.href() + "): " + failure.description;
-    case platform::HttpFailureKind::body_broke_off: return "request or response body error: " + failure.description;
-    case platform::HttpFailureKind::too_large: return "broker response is larger than 16 MiB";
+      return "error sending request for url (" + url.href() + "): " + description;
+    case platform::HttpFailureKind::body_broke_off: return "request or response body error: " + description;
+    case platform::HttpFailureKind::too_large: return "broker response is larger than 16 MiB" + outcome;
     case platform::HttpFailureKind::stalled:
       return "broker stopped answering: no data for " + std::to_string(platform::network_stall_seconds()) +
-             " s; the request was abandoned";
+             " s; the request was abandoned" + outcome;
   }
-  return failure.description;
+  return description;
 }
 
 base::TextOr bridge_call(const std::string& method, std::string_view path, const nlohmann::json* body) {

@@ -22,7 +22,9 @@ using platform::graph::FailureKind;
 // How a failed exchange reads for postdeck's users: the shared words, but an
 // answer too large is one that could not be read.
 std::string failure_text(const platform::graph::Failure& failure) {
-  if (failure.kind == FailureKind::too_large) return "no se pudo leer la respuesta de Meta: supera el límite de 16 MiB";
+  if (failure.kind == FailureKind::too_large) {
+    return platform::graph::with_outcome("no se pudo leer la respuesta de Meta: supera el límite de 16 MiB", failure);
+  }
   return platform::graph::shared_failure_text(failure);
 }
 
