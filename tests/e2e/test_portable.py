@@ -9,7 +9,8 @@ disconnected.
 Linux (Debian's roles, read with `readelf -d`, direct dependencies only):
   libc.so.6, libm.so.6               C library
   libstdc++.so.6, libgcc_s.so.1      C++ library and its unwinder (g++), or
-  libc++.so.1, libc++abi.so.1        LLVM's C++ library (the clang + libc++ build)
+  libc++.so.1, libc++abi.so.1,       LLVM's C++ library and unwinder (the test
+  libunwind.so.1                     command's clang + libc++ build)
   ld-linux*.so.*                     the dynamic loader
   libcurl.so.4                       HTTP (libcurl4, with OpenSSL)
   libsqlite3.so.0                    lorekeep's database (with FTS5)
@@ -38,7 +39,7 @@ LINUX_ALLOWED = [
 ]
 LINUX_CXX = {
     "libstdc++": [r"libstdc\+\+\.so\.6", r"libgcc_s\.so\.1"],
-    "libc++": [r"libc\+\+\.so\.1", r"libc\+\+abi\.so\.1", r"libgcc_s\.so\.1"],
+    "libc++": [r"libc\+\+\.so\.1", r"libc\+\+abi\.so\.1", r"libunwind\.so\.1"],
 }
 MACOS_ALLOWED = [
     r"/usr/lib/libSystem\.B\.dylib", r"/usr/lib/libc\+\+\.1\.dylib", r"/usr/lib/libcurl\.4\.dylib",
