@@ -64,16 +64,30 @@ def app_data_dir(home, env=None):
 
 
 # Starts the program named after the result file with this process's standard
-# streams (SIGPIPE at its default, as subprocess leaves it), waits for it, writes
-# "<exit status> <peak resident KiB>" to the result file and exits with its status.
+# streams (SIGPIPE at its default, as subprocess leaves it), passes on the
+# signals a test ends a program with, waits for it, writes "<exit status>
+# <peak resident KiB>" to the result file and ends as the program ended.
 _MEASURE = """
 import os, signal, sys
-pid = os.posix_spawn(sys.argv[2], sys.argv[2:], os.environ, setsigdef=(signal.SIGPIPE,))
-_, status, usage = os.wait4(pid, 0)
+child, pending = [], []
+def forward(number, frame):
+    if child:
+        os.kill(child[0], number)
+    else:
+        pending.append(number)
+for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+    signal.signal(number, forward)
+child.append(os.posix_spawn(sys.argv[2], sys.argv[2:], os.environ, setsigdef=(signal.SIGPIPE,)))
+for number in pending:
+    os.kill(child[0], number)
+_, status, usage = os.wait4(child[0], 0)
 code = os.waitstatus_to_exitcode(status)
 with open(sys.argv[1], "w") as result:
     result.write("%d %d" % (code, usage.ru_maxrss // 1024 if sys.platform == "darwin" else usage.ru_maxrss))
-sys.exit(code if code >= 0 else 128 - code)
+if code < 0:
+    signal.signal(-code, signal.SIG_DFL)
+    os.kill(os.getpid(), -code)
+sys.exit(code)
 """
 
 
