@@ -80,7 +80,7 @@ def main():
         runs = int(args[at + 1])
         del args[at:at + 2]
     home = harness.TempHome()
-    env = harness.base_env(home.path)
+    env = harness.base_env(home.path)  # one home: each build finds the database the first run made
     print("| program | build | size (bytes) | direct libraries | loaded objects | instructions to answer `initialize` "
           "| CPU median (ms) | wall median (ms) |")
     print("|---|---|---|---|---|---|---|---|")
@@ -90,6 +90,8 @@ def main():
                 path = os.path.join(bin_dir, name)
                 if not os.path.exists(path):
                     continue
+                # The first run creates lorekeep's database; every counted run finds it there.
+                timed_runs(path, env, 1)
                 count = instructions(path, env)
                 cpu, wall = timed_runs(path, env, runs)
                 print("| %s | %s | %d | %d | %s | %s | %.2f | %.2f |" % (
