@@ -81,6 +81,7 @@ def main():
         del args[at:at + 2]
     home = harness.TempHome()
     env = harness.base_env(home.path)  # one home: each build finds the database the first run made
+    print("\n## Start cost\n")
     print("| program | build | size (bytes) | direct libraries | loaded objects | instructions to answer `initialize` "
           "| CPU median (ms) | wall median (ms) |")
     print("|---|---|---|---|---|---|---|---|")
