@@ -10,9 +10,12 @@ PACKAGES=(
   nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libicu-dev uuid-dev
   libgtest-dev libgmock-dev
 )
-# macOS: Homebrew formulae (libuuid and a C++ compiler come with the Xcode
-# command line tools; icu4c is keg-only and CMake finds it through brew --prefix).
-FORMULAE=(cmake pkgconf nlohmann-json curl sqlite icu4c googletest node)
+# libicu-dev is needed to build only: the Unicode tables are generated from it.
+# macOS: Homebrew formulae (libuuid, libcurl, zlib, SQLite and a C++ compiler
+# come with the system and the Xcode command line tools, and the programs use
+# those; icu4c, keg-only, is needed to build only, and CMake finds it in
+# Homebrew's prefix).
+FORMULAE=(cmake pkgconf nlohmann-json icu4c googletest node)
 # Extra packages a caller may ask for (tests: sanitizer and fuzzing tool chain).
 if [ "$(uname -s)" = Darwin ]; then
   FORMULAE+=(${HALVORA_EXTRA_FORMULAE:-})

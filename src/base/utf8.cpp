@@ -1,5 +1,6 @@
 #include "base/utf8.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -71,6 +72,33 @@ bool is_valid_utf8(std::string_view bytes) {
     i += len;
   }
   return true;
+}
+
+Utf8Step utf8_next(std::string_view bytes, std::size_t at) {
+  assert(at < bytes.size());
+  std::size_t bad = 0;
+  std::size_t len = valid_sequence_length(bytes, at, bad);
+  if (len == 0) return {U'\uFFFD', bad, false};
+  return {decode_at(bytes, at, len), len, true};
+}
+
+void append_utf8(std::string& out, char32_t code_point) {
+  assert(code_point <= 0x10FFFF && (code_point < 0xD800 || code_point > 0xDFFF));
+  if (code_point < 0x80) {
+    out += static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    out += static_cast<char>(0xC0 | (code_point >> 6));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    out += static_cast<char>(0xE0 | (code_point >> 12));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code_point >> 18));
+    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code_point & 0x3F));
+  }
 }
 
 std::string utf8_lossy(std::string_view bytes) {

@@ -5,52 +5,55 @@
 #include <span>
 #include <vector>
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
+#include "base/unicode.h"
+#include "base/utf8.h"
 #include "db/memory.h"
 
 namespace db {
 namespace {
 
+// A code point, or -1 for bytes that are not UTF-8.
+using CodePoint = std::int32_t;
+
 // Calls `on_piece` for every maximal run of code points for which
 // `separates` is false. A byte that is not UTF-8 reaches `separates` as -1.
 template <typename Separates, typename OnPiece>
 void for_each_piece(std::string_view text, Separates separates, OnPiece on_piece) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t index = 0;
-  std::int32_t piece_start = -1;
-  while (index < length) {
-    std::int32_t start = index;
-    UChar32 cp = 0;
-    U8_NEXT(bytes, index, length, cp);
+  constexpr std::size_t kNoPiece = std::string_view::npos;
+  std::size_t index = 0;
+  std::size_t piece_start = kNoPiece;
+  while (index < text.size()) {
+    std::size_t start = index;
+    const base::Utf8Step step = base::utf8_next(text, index);
+    index += step.length;
+    const CodePoint cp = step.valid ? static_cast<CodePoint>(step.code_point) : -1;
     bool is_separator = separates(cp);
-    if (is_separator && piece_start >= 0) {
-      on_piece(text.substr(static_cast<std::size_t>(piece_start), static_cast<std::size_t>(start - piece_start)));
-      piece_start = -1;
-    } else if (!is_separator && piece_start < 0) {
+    if (is_separator && piece_start != kNoPiece) {
+      on_piece(text.substr(piece_start, start - piece_start));
+      piece_start = kNoPiece;
+    } else if (!is_separator && piece_start == kNoPiece) {
       piece_start = start;
     }
   }
-  if (piece_start >= 0) on_piece(text.substr(static_cast<std::size_t>(piece_start)));
+  if (piece_start != kNoPiece) on_piece(text.substr(piece_start));
 }
 
 // Bytes that are not UTF-8 stay inside a tag.
-bool is_white_space(UChar32 cp) { return cp >= 0 && u_isUWhiteSpace(cp) != 0; }
+bool is_white_space(CodePoint cp) { return cp >= 0 && base::is_unicode_white_space(static_cast<char32_t>(cp)); }
 
 // Letters and digits of every script: the Alphabetic property plus the
 // numeric categories (decimal digits, letter numbers, other numbers).
 // Bytes that are not UTF-8 are neither.
-bool is_alphanumeric(UChar32 cp) {
+bool is_alphanumeric(CodePoint cp) {
   if (cp < 0) return false;
-  if (u_hasBinaryProperty(cp, UCHAR_ALPHABETIC)) return true;
-  auto category = u_charType(cp);
-  return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
+  if (base::is_alphabetic(static_cast<char32_t>(cp))) return true;
+  auto category = base::general_category(static_cast<char32_t>(cp));
+  return category == base::GeneralCategory::DecimalNumber || category == base::GeneralCategory::LetterNumber ||
+         category == base::GeneralCategory::OtherNumber;
 }
 
 // A search term is a run of letters and digits; everything else separates.
-bool separates_terms(UChar32 cp) { return !is_alphanumeric(cp); }
+bool separates_terms(CodePoint cp) { return !is_alphanumeric(cp); }
 
 // FTS5 gathers the operands of a chain of ORs into one node, and at every
 // OR it copies the operands gathered so far: a flat chain of n terms costs

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "base/text_or.h"
+#include "base/unicode.h"
 #include "base/utf8.h"
 #include "db/memory.h"
 #include "memory/business.h"
-#include "memory/unicode_lower.h"
 
 namespace memory::business {
 namespace {
@@ -15,7 +15,8 @@ namespace {
 // A live fact of the same category whose trimmed content equals the new fact
 // without regard to case.
 bool holds_fact(const db::Memory& stored, const std::string& category_text, const std::string& lowered_fact) {
-  return stored.type == category_text && unicode_lower(base::trim_unicode_white_space(stored.content)) == lowered_fact;
+  return stored.type == category_text &&
+         base::unicode_lower(base::trim_unicode_white_space(stored.content)) == lowered_fact;
 }
 
 }  // namespace
@@ -43,7 +44,7 @@ base::TextOr remember_business(const db::Database& database, const BusinessFactR
   event.source = "business-chat";
   // Checked and stored in one transaction: servers storing the same fact at
   // the same moment store it once. A failing read skips the check.
-  const std::string lowered_fact = unicode_lower(fact);
+  const std::string lowered_fact = base::unicode_lower(fact);
   auto stored = db::memory_remember_unless(database, std::move(event), [&](const db::Memory& stored_fact) {
     return holds_fact(stored_fact, request.category, lowered_fact);
   });

@@ -19,6 +19,7 @@
 
 #include "base/os_error.h"
 #include "platform/directories.h"
+#include "platform/sync_file.h"
 
 namespace memory {
 namespace {
@@ -130,7 +131,10 @@ std::expected<void, std::string> PageDirectory::replace_file(std::string_view na
   // The text reaches the disk before the new name does: after a power loss
   // the page is its old or its new text, never an empty file. A file system
   // that cannot sync (EINVAL) has nothing to flush.
-  if (error_number == 0 && ::fsync(fd) != 0 && errno != EINVAL) error_number = errno;
+  if (error_number == 0) {
+    const int synced = platform::sync_to_disk(fd);
+    if (synced != EINVAL) error_number = synced;
+  }
   if (::close(fd) != 0 && errno != EINTR && error_number == 0) error_number = errno;
   if (error_number == 0 && ::renameat(fd_, temporary_name.c_str(), fd_, std::string(name).c_str()) != 0) {
     error_number = errno;
@@ -139,7 +143,7 @@ std::expected<void, std::string> PageDirectory::replace_file(std::string_view na
     ::unlinkat(fd_, temporary_name.c_str(), 0);
     return std::unexpected(base::os_error_text(error_number));
   }
-  ::fsync(fd_);  // the rename itself; where a directory cannot be synced the page is still whole
+  platform::sync_to_disk(fd_);  // the rename itself; where a directory cannot be synced the page is still whole
   return {};
 }
 

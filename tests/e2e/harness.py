@@ -63,19 +63,57 @@ def app_data_dir(home, env=None):
     return os.path.join(home, ".local", "share", APP_ID)
 
 
-def peak_resident_kib(pid):
-    """The peak resident set of a running process so far, in KiB (VmHWM).
-    Where there is no /proc (macOS) it is the current resident set that ps
-    reports, the best a live process tells there."""
-    try:
-        with open("/proc/%d/status" % pid) as status:
-            for line in status:
-                if line.startswith("VmHWM:"):
-                    return int(line.split()[1])
-    except FileNotFoundError:
-        pass
-    rss = subprocess.run(["ps", "-o", "rss=", "-p", str(pid)], capture_output=True, text=True).stdout.strip()
-    return int(rss) if rss else None
+# Starts the program named after the result file with this process's standard
+# streams (SIGPIPE at its default, as subprocess leaves it), passes on the
+# signals a test ends a program with, waits for it, writes "<exit status>
+# <peak resident KiB>" to the result file and ends as the program ended.
+_MEASURE = """
+import os, signal, sys
+child, pending = [], []
+def forward(number, frame):
+    if child:
+        os.kill(child[0], number)
+    else:
+        pending.append(number)
+for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+    signal.signal(number, forward)
+child.append(os.posix_spawn(sys.argv[2], sys.argv[2:], os.environ, setsigdef=(signal.SIGPIPE,)))
+for number in pending:
+    os.kill(child[0], number)
+_, status, usage = os.wait4(child[0], 0)
+code = os.waitstatus_to_exitcode(status)
+with open(sys.argv[1], "w") as result:
+    result.write("%d %d" % (code, usage.ru_maxrss // 1024 if sys.platform == "darwin" else usage.ru_maxrss))
+if code < 0:
+    signal.signal(-code, signal.SIG_DFL)
+    os.kill(os.getpid(), -code)
+sys.exit(code)
+"""
+
+
+def popen_measured(args, **kwargs):
+    """subprocess.Popen of a program whose peak resident size over its whole
+    life is read once it has ended (peak_resident_kib).
+
+    The peak is the system's count for that one child after it exits (wait4's
+    ru_maxrss: KiB on Linux, bytes on macOS), so a peak that has passed is
+    still counted. A small process of its own starts the program, because a
+    started program's count begins at its parent's peak (Linux carries it
+    across fork and exec), and a test's own peak may be large."""
+    fd, result = tempfile.mkstemp(prefix="halvora-peak-")
+    os.close(fd)
+    proc = subprocess.Popen([sys.executable, "-c", _MEASURE, result, *args], **kwargs)
+    proc.peak_result = result
+    return proc
+
+
+def peak_resident_kib(proc):
+    """The peak resident size in KiB of a program started with popen_measured,
+    after it has ended (proc.wait())."""
+    with open(proc.peak_result) as f:
+        content = f.read()
+    os.unlink(proc.peak_result)
+    return int(content.split()[1])
 
 
 class TempHome:

@@ -28,9 +28,10 @@ TOKENS = {
     "HALVORA_TEST_BROKER_TOKEN": "hvbScanBroker5Tq9WnE2",
 }
 
-# Suites left out: the crash and 64 MiB suites,
-# which hold no token and take long.
-SKIPPED_MODULES = {"test_reliability_crash", "test_reliability_large"}
+# Suites left out: the crash and 64 MiB suites, which hold no token and take
+# long; the programs' files and the harness's measure, which hold no token and
+# read the programs themselves, not the wrappers that stand in for them here.
+SKIPPED_MODULES = {"test_reliability_crash", "test_reliability_large", "test_portable", "test_harness"}
 
 # A fragment stored through lorekeep and read back: proves that the capture
 # and the scan see what the programs print.

@@ -29,9 +29,11 @@ class KeyporterMemoryTest(unittest.TestCase):
         self.env["HALVORA_AGENT_SECRET_BROKER_FILE"] = self.discovery
         self.base_url = "http://127.0.0.1:%d" % closed_port()  # nothing listens: each call fails fast
 
-    def test_a_token_rotated_before_every_call_is_not_kept(self):
-        proc = subprocess.Popen([harness.binary("keyporter")], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, env=self.env)
+    def peak_after_calls(self, calls):
+        """The peak resident KiB over the life of one keyporter that answers
+        `calls` calls, each with a token written just before it."""
+        proc = harness.popen_measured([harness.binary("keyporter")], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, env=self.env)
 
         def rotated_call(id_):
             token = secrets.token_hex(TOKEN_BYTES // 2)
@@ -45,15 +47,16 @@ class KeyporterMemoryTest(unittest.TestCase):
             self.assertNotIn(token[:64], text)
 
         try:
-            for id_ in range(1, 4):
+            for id_ in range(1, calls + 1):
                 rotated_call(id_)
-            after_few = harness.peak_resident_kib(proc.pid)
-            for id_ in range(4, 4 + CALLS):
-                rotated_call(id_)
-            after_many = harness.peak_resident_kib(proc.pid)
         finally:
             _, err = proc.communicate(timeout=600)
         self.assertEqual((err, proc.returncode), (b"", 0))
+        return harness.peak_resident_kib(proc)
+
+    def test_a_token_rotated_before_every_call_is_not_kept(self):
+        after_few = self.peak_after_calls(3)
+        after_many = self.peak_after_calls(3 + CALLS)
         # Keeping every token would add CALLS × 900 KiB (about 35 MiB).
         self.assertLess(after_many - after_few, 8 * 1024, "peak KiB after 3 calls %d, after %d more %d"
                         % (after_few, CALLS, after_many))

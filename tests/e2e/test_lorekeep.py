@@ -363,6 +363,24 @@ class CaptureCommitTest(CaptureCommitCase):
                 self.assertEqual(self.commits(), stored_so_far)
 
 
+    def test_git_starts_with_sigpipe_at_its_default(self):
+        """lorekeep ignores SIGPIPE, and an ignored signal stays ignored across
+        exec: git gets it back at its default, as when a shell starts it. The
+        stand-in writes the disposition it was started with."""
+        bin_dir = os.path.join(self.work, "fake-bin")
+        os.makedirs(bin_dir)
+        record = os.path.join(self.work, "sigpipe")
+        script = os.path.join(bin_dir, "git")
+        with open(script, "w") as f:
+            f.write('#!/usr/bin/perl\nopen(my $out, ">", $ENV{FAKE_GIT_RECORD}) or die;\n'
+                    'print $out (defined $SIG{PIPE} && $SIG{PIPE} ne "" ? $SIG{PIPE} : "DEFAULT");\n')
+        os.chmod(script, 0o755)
+        self.capture(env=dict(self.env, PATH=bin_dir + os.pathsep + self.env.get("PATH", ""),
+                              FAKE_GIT_RECORD=record))
+        with open(record) as f:
+            self.assertEqual(f.read(), "DEFAULT")
+
+
 class HostileRepositoryTest(CaptureCommitCase):
     """The hook runs inside repositories that other people made: nothing in
     one may get a program of its choosing run."""

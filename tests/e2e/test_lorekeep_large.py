@@ -10,21 +10,11 @@ import os
 import shutil
 import sqlite3
 import subprocess
-import sys
 import tempfile
 import unittest
 from contextlib import closing
 
 import harness
-
-# Starts the program given as arguments and prints its exit status and peak
-# resident size in KiB, as the kernel counts them (its children included).
-MEASURE = """
-import os, subprocess, sys
-proc = subprocess.Popen(sys.argv[1:])
-_, status, usage = os.wait4(proc.pid, 0)
-print(os.waitstatus_to_exitcode(status), usage.ru_maxrss)
-"""
 
 MESSAGE_BYTES = 48 << 20
 WORDS = ["lorem", "ipsum", "dolor", "sit", "amet", "consectetur", "adipiscing", "elit", "sed", "do", "eiusmod",
@@ -48,21 +38,19 @@ class LargeCommitTest(unittest.TestCase):
         self.db_path = os.path.join(self.home.app_dir, "index.db")
 
     def capture_peak(self, hash_, subject, body_lines=()):
-        """Runs capture-commit on git output for this commit; returns its peak resident bytes.
-
-        A started program inherits the high-water mark of whoever started it,
-        so a small Python of its own starts lorekeep and reports the figure."""
+        """Runs capture-commit on git output for this commit; returns its peak
+        resident bytes (harness.popen_measured: its children included, and not
+        the peak of this test, which holds the large message too)."""
         with open(self.output, "wb") as f:
             f.write(hash_ + b"\x1f" + subject + b"\x1f")
             for line in body_lines:
                 f.write(line)
             f.write(b"\n")
-        proc = subprocess.run([sys.executable, "-c", MEASURE, harness.binary("lorekeep"), "capture-commit"],
-                              stdin=subprocess.DEVNULL, capture_output=True, env=self.env, cwd=self.work, timeout=600)
-        self.assertEqual((proc.returncode, proc.stderr), (0, b""))
-        status, peak_kib = map(int, proc.stdout.split())
-        self.assertEqual(status, 0)
-        return peak_kib * 1024
+        proc = harness.popen_measured([harness.binary("lorekeep"), "capture-commit"], stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env, cwd=self.work)
+        out, err = proc.communicate(timeout=600)
+        self.assertEqual((proc.returncode, out, err), (0, b"", b""))
+        return harness.peak_resident_kib(proc) * 1024
 
     def test_huge_message_is_held_about_twice(self):
         self.capture_peak(b"1" * 40, b"Creates the file")
@@ -103,13 +91,13 @@ class LargeConsolidationTest(unittest.TestCase):
     def consolidate_peak(self, project):
         """Consolidates the project in a server of its own; returns its peak resident bytes."""
         line = harness.call(1, "consolidate_memory", {"projectId": project}).encode() + b"\n"
-        proc = subprocess.run([sys.executable, "-c", MEASURE, harness.binary("lorekeep")], input=line,
-                              capture_output=True, env=self.env, timeout=600)
-        self.assertEqual((proc.returncode, proc.stderr), (0, b""))
-        answer, status = proc.stdout.decode().splitlines()
+        proc = harness.popen_measured([harness.binary("lorekeep")], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, env=self.env)
+        out, err = proc.communicate(line, timeout=600)
+        self.assertEqual((proc.returncode, err), (0, b""))
+        answer = out.decode()
         self.assertEqual(harness.tool_text(answer)[1], False, answer)
-        self.assertEqual(status.split()[0], "0")
-        return int(status.split()[1]) * 1024
+        return harness.peak_resident_kib(proc) * 1024
 
     def test_memories_are_held_once(self):
         # Every memory lands on a page, so a page list that copied its

@@ -2,9 +2,11 @@
 import json
 import os
 import re
+import shutil
 import socket
 import subprocess
 import sys
+import tempfile
 import threading
 import unittest
 from dataclasses import dataclass
@@ -381,6 +383,47 @@ class PrepareTest(PostdeckTest):
         # the listing comes before target_ids is read, and nothing is written
         self.assertEqual({(r.method, r.path) for r in self.graph.requests}, {("GET", ACCOUNTS)})
         self.assertEqual(len(self.graph.requests), 4)
+
+    def test_a_file_the_server_may_not_read_is_unreadable_not_missing(self):
+        """A file that exists but that the system will not let the server read
+        (permissions here; on macOS also the privacy controls over Desktop,
+        Documents and Downloads) answers with the system's reason, whether
+        the file or a folder on its way is refused; a path that names nothing
+        stays not found. The log names the path and the reason. As root every
+        file is readable, so there the server runs as another user (setpriv)."""
+        command = [harness.binary("postdeck")]
+        if os.geteuid() == 0:
+            if not shutil.which("setpriv"):
+                self.skipTest("as root every file is readable, and setpriv is not here to drop to another user")
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", *command]
+        folder = tempfile.mkdtemp(prefix="halvora-refused-")
+        os.chmod(folder, 0o755)
+        locked = os.path.join(folder, "foto.png")
+        closed = os.path.join(folder, "cerrada")
+        os.mkdir(closed)
+        behind_closed = os.path.join(closed, "foto.png")
+        for path in (locked, behind_closed):
+            with open(path, "wb") as f:
+                f.write(PNG + b"bytes")
+        os.chmod(locked, 0)
+        os.chmod(closed, 0)
+        self.addCleanup(shutil.rmtree, folder, True)
+        self.addCleanup(os.chmod, closed, 0o700)
+        missing = os.path.join(folder, "no-existe.png")
+        refused = "no se pudo leer la imagen local: Permission denied (os error 13)"
+        self.accounts(PAGE)
+        env = dict(self.env, HOME=folder, HALVORA_LOG="1")
+        for path, expected in ((locked, refused), (behind_closed, refused),
+                               (missing, f"no se encontró la imagen local: {missing}")):
+            with self.subTest(path=path):
+                line = harness.call(1, "meta_social_prepare_post", {"caption": "x", "image_path": path})
+                proc = subprocess.run(command, input=(line + "\n").encode(), capture_output=True, env=env,
+                                      cwd="/", timeout=600)
+                if proc.returncode != 0 and b"Permission denied" in proc.stderr:
+                    self.skipTest("the build directory is not readable by other users")
+                self.assertEqual(harness.tool_text(proc.stdout.decode()), (expected, True))
+                self.assertRegex(proc.stderr.decode(), "\npostdeck: file unreadable path=" + re.escape(path) +
+                                 r' error="(Permission denied \(os error 13\)|No such file or directory \(os error 2\))"\n')
 
     def test_listing_failure_comes_before_target_ids(self):
         self.graph.reply("GET", ACCOUNTS, (403, {"error": {"message": "expired"}}))

@@ -78,8 +78,8 @@ class MemoryBudgetTest(unittest.TestCase):
         self.env = harness.base_env(self.home.path)
 
     def session(self, server, lines, answers):
-        proc = subprocess.Popen([harness.binary(server)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, env=self.env)
+        proc = harness.popen_measured([harness.binary(server)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, env=self.env)
         # Answers are read on a thread of their own: one readline may take in
         # several answers at once (a busy machine lets them pile up in the
         # pipe), which waiting for the descriptor would then never see.
@@ -106,9 +106,9 @@ class MemoryBudgetTest(unittest.TestCase):
                 proc.wait()
                 self.fail("no answer within 300 s after %r" % out)
             out.append(got)
-        peak_kib = harness.peak_resident_kib(proc.pid)
         proc.stdin.close()
         self.assertEqual((received.get(timeout=600), proc.stderr.read(), proc.wait(timeout=600)), (None, b"", 0))
+        peak_kib = harness.peak_resident_kib(proc)
         reader.join(timeout=600)
         proc.stdout.close()
         proc.stderr.close()

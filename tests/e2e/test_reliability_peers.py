@@ -37,8 +37,9 @@ class Session:
 
     def __init__(self, test, server, env):
         self.test = test
-        self.proc = subprocess.Popen([harness.binary(server)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, env=env)
+        self.proc = harness.popen_measured([harness.binary(server)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE, env=env)
+        self.peak_kib = None
         self.next_id = 1
 
     def send(self, tool, arguments):
@@ -63,13 +64,6 @@ class Session:
         self.send(tool, arguments)
         return self.answer(timeout)
 
-    def peak_memory_kib(self):
-        """The process's peak resident set so far, in KiB."""
-        peak = harness.peak_resident_kib(self.proc.pid)
-        if peak is None:
-            self.test.fail("no resident set size for the server")
-        return peak
-
     def close(self):
         self.proc.stdin.close()
         rest = self.proc.stdout.read()
@@ -77,6 +71,7 @@ class Session:
         self.proc.stdout.close()
         self.proc.stderr.close()
         self.test.assertEqual(self.proc.wait(timeout=600), 0)
+        self.peak_kib = harness.peak_resident_kib(self.proc)  # over the process's whole life
         self.test.assertEqual((rest, err), (b"", b""))
 
 
@@ -111,9 +106,9 @@ class HostilePeerTest(unittest.TestCase):
         try:
             first = session.call(tool, self.arguments(server))
             second = session.call(tool, self.arguments(server))
-            self.peak_kib = session.peak_memory_kib()
         finally:
             session.close()
+        self.peak_kib = session.peak_kib
         self.assertFalse(second[1], second)
         return first
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/unicode.h"
 #include "memory/business.h"
 #include "memory/remember_business.h"
-#include "memory/unicode_lower.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ TEST(UnicodeLower, FullMappings) {
       {"\u039f\u0394\u039f\u03a3", "\u03bf\u03b4\u03bf\u03c2"},  // final sigma
       {"", ""},
   };
-  for (const auto& [input, lowered] : cases) EXPECT_EQ(memory::unicode_lower(input), lowered) << input;
+  for (const auto& [input, lowered] : cases) EXPECT_EQ(base::unicode_lower(input), lowered) << input;
 }
 
 }  // namespace

@@ -1,17 +1,17 @@
 #include "local_image.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <system_error>
 #include <utility>
 
+#include "base/diag_log.h"
 #include "base/os_error.h"
 #include "base/text_or.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
 
 namespace postdeck {
 namespace {
@@ -35,23 +35,29 @@ constexpr std::size_t kSignatureBytes = 12;
 // controls (line breaks and tabs among them), format characters (direction
 // overrides, zero-width marks) or line and paragraph separators.
 bool shows_as_it_is(const std::string& path) {
-  if (path.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(path.data());
-  const auto length = static_cast<std::int32_t>(path.size());
-  std::int32_t at = 0;
-  while (at < length) {
-    UChar32 c = 0;
-    U8_NEXT(bytes, at, length, c);
-    if (c < 0) return false;
-    switch (u_charType(c)) {
-      case U_CONTROL_CHAR:
-      case U_FORMAT_CHAR:
-      case U_LINE_SEPARATOR:
-      case U_PARAGRAPH_SEPARATOR: return false;
+  for (std::size_t at = 0; at < path.size();) {
+    const base::Utf8Step step = base::utf8_next(path, at);
+    if (!step.valid) return false;
+    at += step.length;
+    switch (base::general_category(step.code_point)) {
+      case base::GeneralCategory::Control:
+      case base::GeneralCategory::Format:
+      case base::GeneralCategory::LineSeparator:
+      case base::GeneralCategory::ParagraphSeparator: return false;
       default: break;
     }
   }
   return true;
+}
+
+// A path that names nothing is not found; a file the system will not let
+// this process read (permissions, or the privacy controls that keep a
+// program an AI client started out of the person's Desktop, Documents or
+// Downloads until they allow it) is unreadable, with the system's reason.
+bool is_refusal(int error_number) { return error_number == EACCES || error_number == EPERM; }
+
+std::string missing_or_refused(const std::string& path, int error_number) {
+  return is_refusal(error_number) ? unreadable(base::os_error_text(error_number)) : not_found(path);
 }
 
 }  // namespace
@@ -74,11 +80,20 @@ std::expected<LocalImage, std::string> check_local_image(const std::string& path
   if (path.find('\0') != std::string::npos) return std::unexpected(not_found(path));
   std::error_code error;
   std::string resolved = std::filesystem::canonical(path, error).string();
-  if (error) return std::unexpected(not_found(path));
+  if (error) {
+    // Reading the file logs its own failures; resolving the path is logged here.
+    if (base::diag::enabled()) {
+      base::diag::write("file unreadable", {{"path", path}, {"error", base::os_error_text(error.value())}});
+    }
+    return std::unexpected(missing_or_refused(path, error.value()));
+  }
   if (!shows_as_it_is(resolved)) return std::unexpected(unshowable(path));
   auto head = platform::read_regular_file_head(resolved, kMaxLocalImageBytes, kSignatureBytes);
   if (!head) {
     if (head.error().refusal == platform::FileRefusal::TooLarge) return std::unexpected(too_large(path));
+    if (head.error().refusal == platform::FileRefusal::System) {
+      return std::unexpected(missing_or_refused(path, head.error().error_number));
+    }
     return std::unexpected(not_found(path));
   }
   if (!has_image_signature(head->bytes)) return std::unexpected(not_an_image(path));
