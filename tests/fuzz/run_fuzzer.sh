@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# Runs one fuzz target for a bounded time over a copy of its seed corpus.
-# Fails on any crash, sanitizer report or malformed output line.
+# Runs one fuzz target for a bounded time over a copy of its seed corpus:
+#   run_fuzzer.sh TARGET SEEDS [libFuzzer flags, which override the limits below]
+# Fails on any crash, sanitizer report or malformed output line, and on any
+# one input that runs longer or takes more memory than the limits: a bound
+# that a chosen input walks around shows as a slow or a large unit.
 set -euo pipefail
 target=$1
 seeds=$2
+shift 2
 seconds=${HALVORA_FUZZ_SECONDS:-60}
+# Per input, at the longest input (-max_len): every input the seeds hold runs
+# in well under a tenth of the time limit with the servers' bounds in place,
+# and in several times the limit where a bound is broken.
+limits=(-timeout=3 -rss_limit_mb=1024 -malloc_limit_mb=256 -max_len=65536)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$seeds"/. "$work/"
@@ -13,8 +21,10 @@ if [ "$(uname -s)" = Linux ]; then
 else
   default_asan_options=abort_on_error=1
 fi
-export ASAN_OPTIONS=${ASAN_OPTIONS:-$default_asan_options}
+# Freed memory held back to catch a use after free counts towards the memory
+# limit; a smaller hold keeps that limit about the input.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-$default_asan_options}:quarantine_size_mb=64
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-"$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 \
-  -print_final_stats=1 "$work" 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|SUMMARY|Done|crash|fuzz:' || true
+"$target" -max_total_time="$seconds" "${limits[@]}" "$@" -print_final_stats=1 "$work" 2>&1 |
+  grep -E 'stat::number_of_executed_units|stat::peak_rss_mb|ERROR|SUMMARY|Done|crash|fuzz:|Slowest unit|Test unit written' || true
 exit "${PIPESTATUS[0]}"
