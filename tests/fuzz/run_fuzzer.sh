@@ -25,6 +25,10 @@ fi
 # limit; a smaller hold keeps that limit about the input.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-$default_asan_options}:quarantine_size_mb=64
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+# The target's status decides (a pipeline's own status would be grep's or, once
+# "|| true" ran, true's).
+status=0
 "$target" -max_total_time="$seconds" "${limits[@]}" "$@" -print_final_stats=1 "$work" 2>&1 |
-  grep -E 'stat::number_of_executed_units|stat::peak_rss_mb|ERROR|SUMMARY|Done|crash|fuzz:|Slowest unit|Test unit written' || true
-exit "${PIPESTATUS[0]}"
+  { grep -E 'stat::number_of_executed_units|stat::peak_rss_mb|ERROR|SUMMARY|Done|crash|fuzz:|Test unit written' || true; } ||
+  status=${PIPESTATUS[0]}
+exit "$status"
