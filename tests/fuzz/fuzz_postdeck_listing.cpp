@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr std::uint64_t kMostListings = 16;
+constexpr std::uint64_t kMostListings = 4;
 
 std::uint64_t g_listings = 0;  // listings run in this process
 

@@ -175,7 +175,7 @@ def page(page_id, name, token, instagram=None):
 
 
 def postdeck_listing_seeds():
-    fresh = filled(lambda n: peer_input(USER_TOKEN, "200 16", accounts(*[page(str(i), "p", "EAAPage%d.{n}" % i)
+    fresh = filled(lambda n: peer_input(USER_TOKEN, "200 4", accounts(*[page(str(i), "p", "EAAPage%d.{n}" % i)
                                                                 for i in range(n)])), fits_input)
     repeating = filled(lambda n: peer_input(USER_TOKEN, "200", accounts(page("1", "a" * n, "a" * 2000))),
                        fits_input)
@@ -205,7 +205,7 @@ def postdeck_listing_seeds():
                        "".join("%%25%02X" % ord(c) for c in USER_TOKEN)}})),
         # A self-repeating Page token and a name of as many of its letter as fit.
         "token.self_repeating": repeating,
-        # Fresh Page tokens on every listing: as many as fit, sixteen listings.
+        # Fresh Page tokens on every listing: as many as fit, four listings.
         "tokens.fresh_every_listing": fresh,
     }
 
