@@ -9,10 +9,12 @@ target=$1
 seeds=$2
 shift 2
 seconds=${HALVORA_FUZZ_SECONDS:-60}
-# Per input, at the longest input (-max_len): every input the seeds hold runs
-# in well under a tenth of the time limit with the servers' bounds in place,
-# and in several times the limit where a bound is broken.
-limits=(-timeout=3 -rss_limit_mb=1024 -malloc_limit_mb=256 -max_len=65536)
+# Per input, at the longest input (-max_len). In this instrumented build an
+# ordinary seed takes well under a second of CPU and under 200 MiB for the
+# whole process; an input that walks around a bound (a query the index runs
+# as thousands of words, a self-repeating secret, Page tokens piling up over
+# the process's life) takes several times the time or memory limit.
+limits=(-timeout=5 -rss_limit_mb=512 -malloc_limit_mb=256 -max_len=65536)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$seeds"/. "$work/"
