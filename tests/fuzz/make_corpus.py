@@ -161,6 +161,8 @@ def fits_input(text):
 
 USER_TOKEN = "EAAfuzzUserToken0123456789"
 PAGE_TOKEN = "EAAPageToken0123456789abcdef"
+PADDED_TOKEN = "EAAfuzzPaddedToken0123456789"
+ENCODED_TOKEN = "EAAfuzzEncodedToken0123456789"
 
 
 def accounts(*pages):
@@ -196,13 +198,14 @@ def postdeck_listing_seeds():
         "graph_error.echo": peer_input(USER_TOKEN, "400", compact(
             {"error": {"message": "Invalid OAuth access token - " + USER_TOKEN, "code": 190}})),
         "server_error.not_json": peer_input(USER_TOKEN, "500", "<html>" + USER_TOKEN + "</html>"),
-        # The token as set, padded; the peer echoes it as Meta reads it.
-        "token.padded": peer_input(" " + USER_TOKEN + "\t", "400", compact(
-            {"error": {"message": "token " + USER_TOKEN + " expired"}})),
+        # The token as set, padded; the peer echoes it as Meta reads it. (A
+        # token of its own: one that an earlier input held would be hidden anyway.)
+        "token.padded": peer_input(" " + PADDED_TOKEN + "\t", "400", compact(
+            {"error": {"message": "token " + PADDED_TOKEN + " expired"}})),
         # The token inside a URL quoted inside a URL.
-        "token.encoded_twice": peer_input(USER_TOKEN, "400", compact(
+        "token.encoded_twice": peer_input(ENCODED_TOKEN, "400", compact(
             {"error": {"message": "https://x.example/?next=" +
-                       "".join("%%25%02X" % ord(c) for c in USER_TOKEN)}})),
+                       "".join("%%25%02X" % ord(c) for c in ENCODED_TOKEN)}})),
         # A self-repeating Page token and a name of as many of its letter as fit.
         "token.self_repeating": repeating,
         # Fresh Page tokens on every listing: as many as fit, four listings.
