@@ -25,10 +25,16 @@ constexpr int kBusyTimeoutMs = 5000;
 // per-connection mutex is off.
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 
+// The write-ahead log only grows while readers keep checkpoints from
+// finishing, and it keeps its size after being checkpointed as long as any
+// connection stays open (the desktop application keeps one open all day).
+// With a size limit, the first commit on this connection after the log
+// starts over cuts the file back to the limit (or to that commit's frames).
+// It is a setting of this connection only, not of the file: no write waits
+// for it, and the file format does not change.
 constexpr const char* kConnectionPragmas[] = {
-    "PRAGMA journal_mode = WAL",
-    "PRAGMA foreign_keys = ON",
-    "PRAGMA synchronous = NORMAL",
+    "PRAGMA journal_mode = WAL", "PRAGMA foreign_keys = ON", "PRAGMA synchronous = NORMAL",
+    "PRAGMA journal_size_limit = 67108864",  // 64 MiB
 };
 
 std::expected<void, std::string> execute(sqlite3* connection, const char* sql) {

@@ -7,11 +7,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include <sqlite3.h>
 
 #include "base/uuid.h"
+#include "db/search_tokens.h"
 
 namespace db {
 namespace {
@@ -153,6 +156,57 @@ class WriteTransaction {
   sqlite3* connection_;
 };
 
+// The search on a connection whose handle mutex the caller holds. A query
+// of more tokens than the bound is refused before any statement reads the
+// file.
+std::expected<std::vector<Memory>, std::string> search_locked(sqlite3* connection, std::string_view query,
+                                                              std::string_view project_id, std::uint32_t limit) {
+  auto tokens = count_search_tokens(connection, query);
+  if (!tokens) return std::unexpected(tokens.error());
+  if (*tokens > kMaxSearchTerms) {
+    return std::unexpected("query has " + std::to_string(*tokens) + " search terms; at most " +
+                           std::to_string(kMaxSearchTerms) + " are allowed");
+  }
+  // A query without any letter or digit never reaches MATCH: an empty
+  // expression would be an FTS5 syntax error.
+  auto match = build_fts_query(query);
+  if (!match) return std::vector<Memory>{};
+  auto statement = prepare(connection, kSearchMemories);
+  if (!statement) return std::unexpected(statement.error());
+  bind_text(statement->get(), 1, *match);
+  bind_text(statement->get(), 2, project_id);
+  sqlite3_bind_int64(statement->get(), 3, std::clamp<std::uint32_t>(limit, 1, kMaxSearchLimit));
+  return collect_memories(connection, statement->get());
+}
+
+bool has_terms(std::string_view query) {
+  bool found = false;
+  for_each_fts_term(query, [&](std::string_view) { found = true; });
+  return found;
+}
+
+using ReadLocked = std::function<std::expected<std::vector<Memory>, std::string>(sqlite3*, const std::string&)>;
+
+// Stores the event unless a memory `read` (given the connection and the
+// event's project) answers `holds`, read and insert in one write transaction.
+std::expected<std::optional<Memory>, std::string> remember_unless_read(
+    const Database& db, MemoryEvent event, const ReadLocked& read, const std::function<bool(const Memory&)>& holds) {
+  auto prepared = new_memory(std::move(event));
+  return db.with_connection([&](sqlite3* connection) -> std::expected<std::optional<Memory>, std::string> {
+    auto transaction = WriteTransaction::begin(connection);
+    if (!transaction) return std::unexpected(transaction.error());
+    if (auto stored = read(connection, prepared.first.project_id)) {
+      if (std::any_of(stored->begin(), stored->end(), holds))
+        return std::optional<Memory>();  // rolled back: nothing written
+    }
+    if (auto inserted = insert_memory(connection, prepared.first, prepared.second); !inserted) {
+      return std::unexpected(inserted.error());
+    }
+    if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
+    return std::move(prepared.first);
+  });
+}
+
 }  // namespace
 
 std::expected<Memory, std::string> memory_remember(const Database& db, MemoryEvent event) {
@@ -165,43 +219,23 @@ std::expected<Memory, std::string> memory_remember(const Database& db, MemoryEve
 
 std::expected<std::optional<Memory>, std::string> memory_remember_unless(
     const Database& db, MemoryEvent event, const std::function<bool(const Memory&)>& holds) {
-  auto prepared = new_memory(std::move(event));
-  return db.with_connection([&](sqlite3* connection) -> std::expected<std::optional<Memory>, std::string> {
-    auto transaction = WriteTransaction::begin(connection);
-    if (!transaction) return std::unexpected(transaction.error());
-    if (auto stored = read_all_for_project(connection, prepared.first.project_id)) {
-      if (std::any_of(stored->begin(), stored->end(), holds))
-        return std::optional<Memory>();  // rolled back: nothing written
-    }
-    if (auto inserted = insert_memory(connection, prepared.first, prepared.second); !inserted) {
-      return std::unexpected(inserted.error());
-    }
-    if (auto committed = transaction->commit(); !committed) return std::unexpected(committed.error());
-    return std::move(prepared.first);
-  });
+  return remember_unless_read(db, std::move(event), read_all_for_project, holds);
+}
+
+std::expected<std::optional<Memory>, std::string> memory_remember_unless_found(
+    const Database& db, MemoryEvent event, std::string_view query, std::uint32_t limit,
+    const std::function<bool(const Memory&)>& holds) {
+  const ReadLocked search = [&](sqlite3* connection, const std::string& project_id) {
+    return search_locked(connection, query, project_id, limit);
+  };
+  return remember_unless_read(db, std::move(event), search, holds);
 }
 
 std::expected<std::vector<Memory>, std::string> memory_search(const Database& db, std::string_view query,
                                                               std::string_view project_id, std::uint32_t limit) {
-  // Refused before the handle is even locked: no statement, no read
-  // transaction held on the shared file.
-  if (const std::size_t terms = count_fts_terms(query); terms > kMaxSearchTerms) {
-    return std::unexpected("query has " + std::to_string(terms) + " search terms; at most " +
-                           std::to_string(kMaxSearchTerms) + " are allowed");
-  }
-  // A query without any letter or digit never reaches MATCH: an empty
-  // expression would be an FTS5 syntax error.
-  auto match = build_fts_query(query);
-  if (!match) return std::vector<Memory>{};
-  std::uint32_t clamped = std::clamp<std::uint32_t>(limit, 1, kMaxSearchLimit);
-  return db.with_connection([&](sqlite3* connection) -> std::expected<std::vector<Memory>, std::string> {
-    auto statement = prepare(connection, kSearchMemories);
-    if (!statement) return std::unexpected(statement.error());
-    bind_text(statement->get(), 1, *match);
-    bind_text(statement->get(), 2, project_id);
-    sqlite3_bind_int64(statement->get(), 3, clamped);
-    return collect_memories(connection, statement->get());
-  });
+  // A query without any letter or digit does not touch the database.
+  if (!has_terms(query)) return std::vector<Memory>{};
+  return db.with_connection([&](sqlite3* connection) { return search_locked(connection, query, project_id, limit); });
 }
 
 std::expected<std::vector<Memory>, std::string> memory_all_for_project(const Database& db,

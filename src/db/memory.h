@@ -46,12 +46,14 @@ std::vector<std::string> split_tags(std::string_view text);
 // Quoted prefix terms joined by " OR ", one per run of Unicode letters and
 // digits; nothing when the text holds no such run.
 std::optional<std::string> build_fts_query(std::string_view text);
-// How many terms build_fts_query makes of the text: every run of letters and
-// digits, repeated ones each time they occur.
-std::size_t count_fts_terms(std::string_view text);
+// Calls `on_term` with each term build_fts_query makes of the text, in
+// order: every run of letters and digits, repeated ones each time they occur.
+void for_each_fts_term(std::string_view text, const std::function<void(std::string_view)>& on_term);
 
-// FTS5 merges and ranks the postings of every term, so a search costs about
-// terms x postings; a query with more terms than this is refused unrun.
+// FTS5 merges and ranks the postings of every token of every term, so a
+// search costs about tokens x postings; a query whose terms the index's
+// tokenizer splits into more tokens than this is refused unrun
+// (`count_search_tokens`, db/search_tokens.h).
 inline constexpr std::size_t kMaxSearchTerms = 64;
 
 // The listing of one project's live memories, oldest first. It names the
@@ -74,6 +76,13 @@ std::expected<Memory, std::string> memory_remember(const Database& db, MemoryEve
 // memory, or nothing when one already held it.
 std::expected<std::optional<Memory>, std::string> memory_remember_unless(
     const Database& db, MemoryEvent event, const std::function<bool(const Memory&)>& holds);
+// Stores the event unless a search for `query` in its project (the memories
+// memory_search with `limit` would answer) finds one that `holds`; the search
+// and the insert are one write transaction, as above. A search that fails or
+// is refused skips the check.
+std::expected<std::optional<Memory>, std::string> memory_remember_unless_found(
+    const Database& db, MemoryEvent event, std::string_view query, std::uint32_t limit,
+    const std::function<bool(const Memory&)>& holds);
 std::expected<std::vector<Memory>, std::string> memory_search(const Database& db, std::string_view query,
                                                               std::string_view project_id, std::uint32_t limit);
 std::expected<std::vector<Memory>, std::string> memory_all_for_project(const Database& db, std::string_view project_id);

@@ -1,6 +1,7 @@
 // Tag text and full-text query building: both work on Unicode code points.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -118,10 +119,8 @@ std::optional<std::string> build_fts_query(std::string_view text) {
   return query;
 }
 
-std::size_t count_fts_terms(std::string_view text) {
-  std::size_t terms = 0;
-  for_each_piece(text, separates_terms, [&](std::string_view) { ++terms; });
-  return terms;
+void for_each_fts_term(std::string_view text, const std::function<void(std::string_view)>& on_term) {
+  for_each_piece(text, separates_terms, on_term);
 }
 
 }  // namespace db

@@ -43,7 +43,21 @@ std::optional<std::filesystem::path> user_data_dir() {
 #endif
 }
 
+constexpr DataDirVariable kHome{"HOME", "home directory (when unset or empty: the password database entry)"};
+#if defined(__APPLE__)
+constexpr DataDirVariable kDataDirVariables[] = {kHome};
+constexpr const char* kDataDirRule = "$HOME/Library/Application Support";
+#else
+constexpr DataDirVariable kDataDirVariables[] = {
+    kHome, {"XDG_DATA_HOME", "per-user data directory, absolute paths only (default: $HOME/.local/share)"}};
+constexpr const char* kDataDirRule = "$XDG_DATA_HOME (an absolute path), else $HOME/.local/share";
+#endif
+
 }  // namespace
+
+std::span<const DataDirVariable> app_data_dir_variables() { return kDataDirVariables; }
+
+const char* app_data_dir_rule() { return kDataDirRule; }
 
 std::optional<std::filesystem::path> home_dir() {
   const char* home = std::getenv("HOME");

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <string_view>
 #include <utility>
 
 #include "memory/wiki_files.h"
@@ -38,13 +39,17 @@ std::expected<std::vector<std::string>, std::string> consolidate_into(const std:
   if (auto created = create_dir_all(dir); !created) return std::unexpected(created.error());
   auto pages = PageDirectory::open(dir);
   if (!pages) return std::unexpected(pages.error());
-  pages->remove_abandoned_temporaries();
+  // Only the temporaries of these pages are ours: the directory may hold a
+  // person's own files of the same naming pattern.
+  constexpr std::array<std::string_view, 4> kPageFiles{"index.md", kArchitecturePage.file, kBugsPage.file,
+                                                       kDecisionsPage.file};
+  pages->remove_abandoned_temporaries(kPageFiles);
 
-  const std::array<std::pair<std::string_view, std::string>, 4> files{{
-      {"index.md", render_index(project_key, memories)},
-      {kArchitecturePage.file, render(kArchitecturePage, select_types(memories, {"architecture"}))},
-      {kBugsPage.file, render(kBugsPage, select_types(memories, {"bug", "fix", "regression"}))},
-      {kDecisionsPage.file, render(kDecisionsPage, select_types(memories, {"decision"}))},
+  const std::array<std::pair<std::string_view, std::string>, kPageFiles.size()> files{{
+      {kPageFiles[0], render_index(project_key, memories)},
+      {kPageFiles[1], render(kArchitecturePage, select_types(memories, {"architecture"}))},
+      {kPageFiles[2], render(kBugsPage, select_types(memories, {"bug", "fix", "regression"}))},
+      {kPageFiles[3], render(kDecisionsPage, select_types(memories, {"decision"}))},
   }};
 
   std::vector<std::string> written;

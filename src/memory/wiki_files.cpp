@@ -1,10 +1,12 @@
 #include "memory/wiki_files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,9 +55,9 @@ std::optional<Number> decimal(std::string_view text) {
 }
 
 // The writer's process id when `name` is exactly of the form
-// `create_temporary` gives (a dot, a non-empty page name, the process id,
-// the counter, ".tmp"); nothing for any other name.
-std::optional<pid_t> temporary_writer(std::string_view name) {
+// `create_temporary` gives (a dot, one of `pages`, the process id, the
+// counter, ".tmp"); nothing for any other name.
+std::optional<pid_t> temporary_writer(std::string_view name, std::span<const std::string_view> pages) {
   if (name.size() <= kTemporarySuffix.size() || !name.ends_with(kTemporarySuffix) || name.front() != '.') {
     return std::nullopt;
   }
@@ -67,6 +69,8 @@ std::optional<pid_t> temporary_writer(std::string_view name) {
   name = name.substr(0, counter_dot);
   auto pid_dot = name.rfind('.');
   if (pid_dot == std::string_view::npos || pid_dot < 2) return std::nullopt;  // ".{page}" before it, page not empty
+  const std::string_view page = name.substr(1, pid_dot - 1);
+  if (std::find(pages.begin(), pages.end(), page) == pages.end()) return std::nullopt;
   auto pid = decimal<pid_t>(name.substr(pid_dot + 1));
   if (!pid || *pid <= 0) return std::nullopt;
   return pid;
@@ -139,7 +143,7 @@ std::expected<void, std::string> PageDirectory::replace_file(std::string_view na
   return {};
 }
 
-void PageDirectory::remove_abandoned_temporaries() const {
+void PageDirectory::remove_abandoned_temporaries(std::span<const std::string_view> pages) const {
   int listing_fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing_fd < 0) return;
   DIR* listing = ::fdopendir(listing_fd);
@@ -150,7 +154,7 @@ void PageDirectory::remove_abandoned_temporaries() const {
   std::vector<std::string> abandoned;
   while (const dirent* entry = ::readdir(listing)) {
     std::string_view name = entry->d_name;
-    auto writer = temporary_writer(name);
+    auto writer = temporary_writer(name, pages);
     if (!writer || !process_has_ended(*writer)) continue;
     struct stat status {};
     if (::fstatat(fd_, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) continue;

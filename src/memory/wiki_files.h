@@ -15,6 +15,7 @@
 // behind; the next run removes those whose writing process has ended.
 #include <expected>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,11 +41,13 @@ class PageDirectory {
   // failure the page keeps its previous content and no new file is left.
   std::expected<void, std::string> replace_file(std::string_view name, std::string_view text) const;
 
-  // Removes the new files that `replace_file` left behind in a run that
-  // ended before renaming them: regular files of exactly its naming pattern
-  // whose writing process no longer exists. Links, directories, other names
-  // and files of live writers stay. Best effort: what cannot be removed stays.
-  void remove_abandoned_temporaries() const;
+  // Removes the new files that `replace_file` left behind for one of
+  // `pages` in a run that ended before renaming them: regular files of
+  // exactly its naming pattern whose writing process no longer exists. The
+  // directory may hold other people's files of the same pattern: temporaries
+  // of any other name, links, directories and files of live writers stay.
+  // Best effort: what cannot be removed stays.
+  void remove_abandoned_temporaries(std::span<const std::string_view> pages) const;
 
  private:
   explicit PageDirectory(int fd) : fd_(fd) {}

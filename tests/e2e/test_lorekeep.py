@@ -72,19 +72,27 @@ class MemoryToolsTest(LorekeepCase):
         # A search costs about terms x postings, so the terms are bounded:
         # 64 still search (grouped, through the real full-text engine), 65
         # and more are refused with the count, before the database is read.
+        # The terms are counted as the index splits them: U+24B6 is a letter
+        # here but a separator to the index, so one run of 40 000 characters
+        # is a phrase of 20 001 tokens.
         allowed = " ".join(f"w{i}x" for i in range(63)) + " needle"
         long = " ".join(f"w{i}x" for i in range(100_000)) + " needle"
+        circled = "a\u24b6" * 20_000 + "a"
         answers = self.tools([
             ("remember_memory", {"type": "note", "title": "Needle", "content": "holds w62x", "projectId": "p"}),
             ("remember_memory", {"type": "note", "title": "Hay", "content": "holds nothing", "projectId": "p"}),
             ("search_memory", {"query": allowed, "projectId": "p"}),
             ("search_memory", {"query": allowed + "-x", "projectId": "p"}),
             ("search_memory", {"query": long, "projectId": "p"}),
+            ("search_memory", {"query": circled, "projectId": "p"}),
+            ("search_memory", {"query": allowed[:-len("needle")] + "a\u24b6needle", "projectId": "p"}),
         ])
         self.assertEqual(answers[2:], [
             (f'1 memories for "{allowed}":\n\n- [note] Needle: holds w62x\n', False),
             ("search failed: query has 65 search terms; at most 64 are allowed", True),
             ("search failed: query has 100001 search terms; at most 64 are allowed", True),
+            ("search failed: query has 20001 search terms; at most 64 are allowed", True),
+            ("search failed: query has 65 search terms; at most 64 are allowed", True),
         ])
 
     def test_search_lists_every_match_with_trimmed_content(self):
@@ -284,6 +292,21 @@ class CaptureCommitTest(CaptureCommitCase):
         self.assertEqual(rows[2][2:4], ("Blank body", f"commit {self.head()[:8]}"))
         self.assertEqual(rows[1][2], "Subject only")
         self.assertRegex(rows[1][3], r"^commit [0-9a-f]{8}$")
+
+    def test_runs_at_once_store_a_commit_once(self):
+        # The duplicate search and the insert are one write transaction, so
+        # six runs of one commit started together store it once.
+        self.git("init", "-q")
+        runs, commits = 6, 12
+        for n in range(commits):
+            self.git("commit", "-q", "--allow-empty", "-m", f"Change {n}")
+            procs = [subprocess.Popen([harness.binary("lorekeep"), "capture-commit"], cwd=self.repo, env=self.env,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE) for _ in range(runs)]
+            for proc in procs:
+                out, err = proc.communicate(timeout=600)
+                self.assertEqual((out, err, proc.returncode), (b"", b"", 0))
+        counts = self.rows("SELECT title, COUNT(*) FROM memories GROUP BY title ORDER BY title")
+        self.assertEqual(counts, sorted((f"Change {n}", 1) for n in range(commits)))
 
     def test_linked_working_directory_uses_the_real_path(self):
         self.git("init", "-q")

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -357,6 +359,39 @@ TEST(DbDatabase, SimultaneousFirstOpensAllSucceed) {
                 [](sqlite3* c) { return db_test::rows(c, "SELECT version FROM schema_version ORDER BY version"); }),
             version_range(1, 52));
   EXPECT_EQ(value(database, "PRAGMA integrity_check"), "ok");
+}
+
+// While a reader holds an old snapshot, no checkpoint can finish and the
+// write-ahead log grows with every commit. Once the reader lets go (its
+// connection stays open, as the desktop application's does all day), a few
+// more writes on the handle bring the file back to at most 64 MiB.
+TEST(DbDatabase, WriteAheadLogShrinksAfterABurst) {
+  constexpr std::uintmax_t kLimit = std::uintmax_t{64} << 20;
+  TempDir dir;
+  const auto path = dir.path() / "index.db";
+  const auto wal = dir.path() / "index.db-wal";
+  auto database = open_or_fail(path);
+  RawConnection reader(path);
+  ASSERT_EQ(db_test::execute(reader.get(), "BEGIN"), "");
+  ASSERT_EQ(value(reader.get(), "SELECT COUNT(*) FROM sync_state"), "0");
+
+  for (int i = 0; i < 80; ++i) {  // 1 MiB each, one commit each
+    ASSERT_EQ(db_test::execute(database, "INSERT INTO sync_state (key, value) VALUES ('k" + std::to_string(i) +
+                                             "', zeroblob(1048576))"),
+              "");
+  }
+  const std::uintmax_t peak = std::filesystem::file_size(wal);
+  ASSERT_GT(peak, kLimit) << "the burst should have outgrown the limit";
+
+  ASSERT_EQ(db_test::execute(reader.get(), "COMMIT"), "");
+  std::vector<std::uintmax_t> after;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(
+        db_test::execute(database, "UPDATE sync_state SET value = 'small' WHERE key = 'k" + std::to_string(i) + "'"),
+        "");
+    after.push_back(std::filesystem::file_size(wal));
+  }
+  EXPECT_LE(after.back(), kLimit) << "peak " << peak << ", then " << ::testing::PrintToString(after);
 }
 
 }  // namespace

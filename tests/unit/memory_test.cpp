@@ -227,8 +227,10 @@ TEST_F(MemoryDatabase, LongestQueryFindsAndRanksAsThePlainChain) {
   EXPECT_EQ(grouped, plain);
 }
 
-// Every run of letters or digits is a term, repeated ones included; beyond
-// 64 the search is refused before any statement runs.
+// Every run of letters or digits is a term, repeated ones included, and
+// each term counts the tokens the index's tokenizer splits it into (U+24B6,
+// a letter of category So, separates there); beyond 64 the search is
+// refused before any statement runs.
 TEST_F(MemoryDatabase, QueryOfMoreThan64TermsIsRefusedUnrun) {
   remember("p", "target", "w1x holds the word");
   auto words = [](std::size_t count, const std::string& separator) {
@@ -246,18 +248,25 @@ TEST_F(MemoryDatabase, QueryOfMoreThan64TermsIsRefusedUnrun) {
   };
   EXPECT_EQ(search_titles(words(64, " "), "p"), std::vector<std::string>{"target"});
   EXPECT_EQ(search_titles(words(62, "-") + "caf\u00e9_x", "p"), std::vector<std::string>{"target"});
+  EXPECT_EQ(search_titles(words(63, " ") + "w1x\u24b6", "p"), std::vector<std::string>{"target"});
 
   struct Case {
     std::string query;
     std::size_t terms;
   };
-  std::string repeated;
-  for (int i = 0; i < 65; ++i) repeated += "w1x ";
+  auto repeat = [](std::string_view piece, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += piece;
+    return text;
+  };
   const Case refused[] = {
       {words(65, " "), 65},
       {words(64, "-") + "_caf\u00e9", 65},  // punctuation separates like space
-      {repeated, 65},                       // a repeated word counts each time
+      {repeat("w1x ", 65), 65},             // a repeated word counts each time
       {words(100'000, " "), 100'000},
+      {repeat("a\u24b6", 20'000) + "a", 20'001},  // one run of letters, 20 001 tokens
+      {words(63, " ") + "w1x\u24b6w2x", 65},      // one token more than it has runs
+      {repeat("\u24b6 ", 65), 65},                // a run that splits into no token counts as one
   };
   for (const auto& c : refused) {
     auto found = db::memory_search(database(), c.query, "p", 20);

@@ -269,9 +269,10 @@ pid_t ended_process() {
 }
 
 // A run killed while writing leaves its temporary page behind. The next run
-// removes those whose writer has ended, and nothing else: not a file another
-// live process is still writing, not a name of another pattern, not a link or
-// a directory of the same name.
+// removes those of its four pages whose writer has ended, and nothing else:
+// not a person's own file of the same pattern, not a file another live
+// process is still writing, not a name of another pattern, not a link or a
+// directory of the same name.
 TEST(ConsolidateInto, RemovesTemporaryPagesOfEndedWritersOnly) {
   TempDir tmp;
   TempDir elsewhere;
@@ -279,8 +280,12 @@ TEST(ConsolidateInto, RemovesTemporaryPagesOfEndedWritersOnly) {
   const std::string live = std::to_string(::getpid());
   std::ofstream(elsewhere.path() / "target") << "keep me";
   const std::vector<std::string> removed = {".index.md." + dead + ".0.tmp", ".bugs.md." + dead + ".17.tmp",
-                                            ".notes.md." + dead + ".3.tmp"};
+                                            ".decisions.md." + dead + ".2.tmp", ".architecture.md." + dead + ".9.tmp"};
   const std::vector<std::string> kept = {
+      ".notes.md." + dead + ".3.tmp",          // not one of the pages
+      ".notes.md.999999.1.tmp",                // a person's own file
+      ".index.md.bak." + dead + ".1.tmp",      // nor is this
+      ".Index.md." + dead + ".1.tmp",          // names are compared exactly
       ".decisions.md." + live + ".4.tmp",      // its writer is alive
       "index.md." + dead + ".0.tmp",           // no leading dot
       ".index.md." + dead + ".0.tmp.bak",      // another suffix

@@ -9,10 +9,32 @@
 
 #include "aux_bins/keyporter/discovery.h"
 #include "aux_bins/keyporter/tools.h"
+#include "mcp/command_line.h"
 #include "mcp/diagnostics.h"
 #include "mcp/stdio_loop.h"
 
-int main() {
+namespace {
+
+constexpr const char* kServerName = "halvora-agent-secret";
+
+constexpr mcp::HelpEntry kEnvironment[] = {
+    {"HALVORA_AGENT_SECRET_BROKER_FILE", "the broker's discovery file (default: agent-secret-broker.json)"},
+    mcp::kNetworkStallVariable,
+};
+
+constexpr mcp::ProgramHelp kHelp = {
+    .program = "keyporter",
+    .server_name = kServerName,
+    .summary = "secrets of the Halvora desktop application used through its broker, never seen",
+    .modes = {},
+    .environment = kEnvironment,
+    .data = "agent-secret-broker.json (where the Halvora desktop application's broker listens), read on every call,",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (auto status = mcp::answer_version_or_help(argc, argv, kHelp)) return *status;
   mcp::start_diagnostic_log("keyporter");
   mcp::ignore_broken_pipe();
   if (base::diag::enabled()) {
@@ -20,7 +42,6 @@ int main() {
     auto path = keyporter::discovery_path();
     mcp::log_start_up({{"discovery", path ? path->string() : path.error()}});
   }
-  mcp::serve_stdio(
-      {.name = "halvora-agent-secret", .tools = keyporter::tools(), .unknown_tool_prefix = "unknown tool: "});
+  mcp::serve_stdio({.name = kServerName, .tools = keyporter::tools(), .unknown_tool_prefix = "unknown tool: "});
   return 0;
 }

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@ namespace {
 
 constexpr char kUnitSeparator = '\x1f';
 constexpr std::size_t kShortHashLength = 8;
+constexpr std::uint32_t kDuplicateSearchLimit = 5;
 
 struct Commit {
   std::string hash;
@@ -63,13 +65,9 @@ std::string short_hash(const std::string& hash) {
   return hash.substr(0, end);
 }
 
-bool already_stored(const db::Database& database, const std::string& short_id, const std::string& project) {
-  auto found = db::memory_search(database, short_id, project, 5);
-  if (!found) return false;
-  for (const auto& memory : *found) {
-    if (memory.content.find(short_id) != std::string::npos) return true;
-  }
-  return false;
+// A memory the duplicate search found that already records the commit.
+bool records_commit(const db::Memory& memory, const std::string& short_id) {
+  return memory.content.find(short_id) != std::string::npos;
 }
 
 }  // namespace
@@ -84,7 +82,6 @@ int run_capture_commit_command(const db::Database& database) {
 
   std::string project = project_id_for_path(work_dir);
   std::string short_id = short_hash(commit->hash);
-  if (already_stored(database, short_id, project)) return 0;
 
   db::MemoryEvent event;
   event.project_id = std::move(project);
@@ -96,7 +93,11 @@ int run_capture_commit_command(const db::Database& database) {
   event.content.insert(0, event.content.empty() ? "commit " + short_id : "commit " + short_id + "\n\n");
   event.tags = {"commit"};
   event.source = "git-hook";
-  (void)db::memory_remember(database, std::move(event));
+  // The duplicate search (the short hash, at most five results) and the
+  // insert are one write transaction: runs capturing the same commit at the
+  // same moment store it once. A failing search does not stop the insert.
+  (void)db::memory_remember_unless_found(database, std::move(event), short_id, kDuplicateSearchLimit,
+                                         [&](const db::Memory& memory) { return records_commit(memory, short_id); });
   return 0;
 }
 
