@@ -53,7 +53,7 @@ HALVORA_BUILD_DIR=build-asan HALVORA_CMAKE_ARGS="-DHALVORA_SANITIZE=ON -DCMAKE_B
 ASAN_OPTIONS=$asan_options UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan -j2 --output-on-failure -LE no_sanitizer
 
-echo "== Fuzzing: each server's loop and dispatch, ${HALVORA_FUZZ_SECONDS:-60} s each =="
+echo "== Fuzzing: each server's loop and the peers' answers, ${HALVORA_FUZZ_SECONDS:-60} s each, limits per input =="
 cmake -S . -B build-fuzz -DHALVORA_FUZZ=ON -DCMAKE_CXX_COMPILER="$fuzz_compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j2
 ASAN_OPTIONS=$asan_options ctest --test-dir build-fuzz --output-on-failure

@@ -16,6 +16,7 @@
 #include "base/json_read.h"
 #include "base/json_write.h"
 #include "base/utf8.h"
+#include "fuzz_support.h"
 
 // The server's main(), renamed; the build says whether it takes parameters.
 #if HALVORA_FUZZ_MAIN_TAKES_ARGS
@@ -95,15 +96,7 @@ std::string read_all(int fd) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A private HOME: lorekeep's database lives there; nothing else is touched.
   // In memory where possible: lorekeep opens and closes its database on every run.
-  std::error_code no_shm;
-  const auto base = std::filesystem::is_directory("/dev/shm", no_shm) ? std::filesystem::path("/dev/shm")
-                                                                      : std::filesystem::temp_directory_path();
-  static const auto home = base / ("halvora-fuzz-" + std::to_string(getpid()));
-  std::filesystem::create_directories(home);
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
-  });
+  const std::filesystem::path& home = fuzz::private_directory();
   setenv("HOME", home.c_str(), 1);
   unsetenv("XDG_DATA_HOME");
   // Meta servers talk to a closed loopback port; keyporter finds no broker.

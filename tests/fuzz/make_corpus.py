@@ -1,10 +1,20 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus: real sessions that call every tool of every server.
+"""Writes the seed corpus: real sessions that call every tool of every server,
+and the answers of the peers the servers talk to.
 
-Each seed is a whole session (initialize, the initialized notification, one or
-more tool calls). The fuzz loop starts the Meta servers with a token when the
-first byte of the input is odd: a seed that starts with "{" (0x7B) runs with a
-token, one that starts with a line break (0x0A) runs without.
+Each seed of corpus/<server>/ is a whole session (initialize, the initialized
+notification, one or more tool calls). The fuzz loop starts the Meta servers
+with a token when the first byte of the input is odd: a seed that starts with
+"{" (0x7B) runs with a token, one that starts with a line break (0x0A) runs
+without.
+
+The seeds of corpus/postdeck_listing/, corpus/keyporter_reply/ and
+corpus/lorekeep_search/ are laid out as their targets read them (see the head
+of each fuzz_*.cpp): ordinary answers and queries, and the shapes that once
+broke a bound (a query whose one counted word the index runs as thousands of
+words, a self-repeating secret, fresh Page tokens on every listing) or let a
+token out (padded with spaces, percent-encoded twice). Each fills the most
+the fuzzer reads (MAX_LEN bytes) where its cost grows with its length.
 
 Run it again after a catalogue changes: python3 tests/fuzz/make_corpus.py
 """
@@ -119,6 +129,131 @@ SEEDS = {
 
 META_SERVERS = ("spendwatch", "postdeck")
 
+# The most bytes a fuzz input holds (run_fuzzer.sh's -max_len).
+MAX_LEN = 65536
+
+
+def compact(value):
+    return json.dumps(value, separators=(",", ":"), ensure_ascii=False)
+
+
+def peer_input(secret, numbers, answer):
+    """Line 1 the secret, line 2 the numbers, then the answer byte for byte."""
+    return secret + "\n" + numbers + "\n" + answer
+
+
+def filled(make, fits):
+    """make(n) for the largest n (doubling, then halving the step) whose UTF-8 fits."""
+    n = 1
+    while fits(make(n * 2)):
+        n *= 2
+    step = n // 2
+    while step:
+        if fits(make(n + step)):
+            n += step
+        step //= 2
+    return make(n)
+
+
+def fits_input(text):
+    return len(text.encode("utf-8")) <= MAX_LEN
+
+
+USER_TOKEN = "EAAfuzzUserToken0123456789"
+PAGE_TOKEN = "EAAPageToken0123456789abcdef"
+PADDED_TOKEN = "EAAfuzzPaddedToken0123456789"
+ENCODED_TOKEN = "EAAfuzzEncodedToken0123456789"
+
+
+def accounts(*pages):
+    return compact({"data": list(pages)})
+
+
+def page(page_id, name, token, instagram=None):
+    entry = {"id": page_id, "name": name, "access_token": token}
+    if instagram:
+        entry["instagram_business_account"] = instagram
+    return entry
+
+
+def postdeck_listing_seeds():
+    fresh = filled(lambda n: peer_input(USER_TOKEN, "200 4", accounts(*[page(str(i), "p", "EAAPage%d.{n}" % i)
+                                                                for i in range(n)])), fits_input)
+    repeating = filled(lambda n: peer_input(USER_TOKEN, "200", accounts(page("1", "a" * n, "a" * 2000))),
+                       fits_input)
+    return {
+        "listing": peer_input(USER_TOKEN, "200", accounts(
+            page("101", "Café Norte", PAGE_TOKEN, {"id": "901", "username": "cafe.norte"}),
+            page("102", "Tienda", PAGE_TOKEN + "2", {"id": "902"}),
+            page("103", "Sin Instagram", PAGE_TOKEN + "3"))),
+        "listing.empty": peer_input(USER_TOKEN, "200", accounts()),
+        "listing.no_token": peer_input("", "200", accounts(page("101", "Café", PAGE_TOKEN))),
+        # The peer echoes the tokens it was given: in a name, percent-encoded, in a Graph error.
+        "listing.echoes": peer_input(USER_TOKEN, "200 2", accounts(
+            page("101", "eco " + PAGE_TOKEN + " y " + USER_TOKEN, PAGE_TOKEN),
+            page("102", "%45%41%41" + PAGE_TOKEN[3:], "EAAPage2.{n}"),
+            page("103", "corto", "short"))),
+        "listing.bad_entry": peer_input(USER_TOKEN, "200", compact(
+            {"data": [{"id": 5, "name": PAGE_TOKEN, "access_token": PAGE_TOKEN}]})),
+        "graph_error.echo": peer_input(USER_TOKEN, "400", compact(
+            {"error": {"message": "Invalid OAuth access token - " + USER_TOKEN, "code": 190}})),
+        "server_error.not_json": peer_input(USER_TOKEN, "500", "<html>" + USER_TOKEN + "</html>"),
+        # The token as set, padded; the peer echoes it as Meta reads it. (A
+        # token of its own: one that an earlier input held would be hidden anyway.)
+        "token.padded": peer_input(" " + PADDED_TOKEN + "\t", "400", compact(
+            {"error": {"message": "token " + PADDED_TOKEN + " expired"}})),
+        # The token inside a URL quoted inside a URL.
+        "token.encoded_twice": peer_input(ENCODED_TOKEN, "400", compact(
+            {"error": {"message": "https://x.example/?next=" +
+                       "".join("%%25%02X" % ord(c) for c in ENCODED_TOKEN)}})),
+        # A self-repeating Page token and a name of as many of its letter as fit.
+        "token.self_repeating": repeating,
+        # Fresh Page tokens on every listing: as many as fit, four listings.
+        "tokens.fresh_every_listing": fresh,
+    }
+
+
+BROKER_TOKEN = "broker-token-0123456789abcdef"
+
+
+def keyporter_reply_seeds():
+    repeating = filled(lambda n: peer_input("a" * 2000, "200", compact({"note": "a" * n})), fits_input)
+    return {
+        "inventory": peer_input(BROKER_TOKEN, "200", compact(
+            {"secrets": [{"key": "GITHUB_TOKEN", "label": "GitHub"}, {"key": "NPM_TOKEN"}]})),
+        "refusal.echo": peer_input(BROKER_TOKEN, "403", compact({"error": "bad bearer " + BROKER_TOKEN})),
+        "refusal.no_error": peer_input(BROKER_TOKEN, "500", compact({"detail": "down"})),
+        "reply.echoes": peer_input(BROKER_TOKEN, "200", compact(
+            {"echo": BROKER_TOKEN, "url": "https://x.example/?t=" + "".join("%%%02x" % ord(c) for c in BROKER_TOKEN),
+             "twice": "".join("%%25%02X" % ord(c) for c in BROKER_TOKEN),
+             "escaped": "\"" + BROKER_TOKEN + "\""})),
+        "reply.not_json": peer_input(BROKER_TOKEN, "200", "not json " + BROKER_TOKEN),
+        "token.padded": peer_input(" " + BROKER_TOKEN + " ", "401", compact({"error": "token " + BROKER_TOKEN})),
+        "token.not_a_header": peer_input(BROKER_TOKEN + "\u0001", "200", compact({"ok": True})),
+        # A self-repeating token and a reply of as many of its letter as fit.
+        "token.self_repeating": repeating,
+    }
+
+
+def lorekeep_search_seeds():
+    # One counted word that the index splits at every U+24B6 into thousands.
+    hidden = filled(lambda n: "a\u24b6" * n + "a", fits_input)
+    return {
+        "words": "oauth login",
+        "prefix.accents": "été año a1",
+        "syntax": "\"a* OR NEAR(b) AND -c:",
+        "terms.64": " ".join("w%d" % i for i in range(64)),
+        "terms.65": " ".join("w%d" % i for i in range(65)),
+        "words.hidden_in_one": hidden,
+    }
+
+
+PEER_SEEDS = {
+    "postdeck_listing": postdeck_listing_seeds,
+    "keyporter_reply": keyporter_reply_seeds,
+    "lorekeep_search": lorekeep_search_seeds,
+}
+
 
 def main():
     for server, seeds in SEEDS.items():
@@ -135,6 +270,18 @@ def main():
                 # A leading line break (an even first byte): the same session without a token.
                 with open(os.path.join(directory, name + ".no_token"), "w", encoding="utf-8") as f:
                     f.write("\n" + text)
+    # A session whose query the index runs as thousands of words (fills the input).
+    hidden = filled(lambda n: session([("remember_memory", {"type": "note", "title": "a", "content": "a a a"}),
+                                       ("search_memory", {"query": "a\u24b6" * n + "a"})]), fits_input)
+    with open(os.path.join(HERE, "corpus", "lorekeep", "search_memory.hidden_words"), "w", encoding="utf-8") as f:
+        f.write(hidden)
+    for corpus, make in PEER_SEEDS.items():
+        directory = os.path.join(HERE, "corpus", corpus)
+        os.makedirs(directory, exist_ok=True)
+        for name, text in make().items():
+            assert fits_input(text), name
+            with open(os.path.join(directory, name), "w", encoding="utf-8", newline="") as f:
+                f.write(text)
 
 
 if __name__ == "__main__":
