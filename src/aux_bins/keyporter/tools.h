@@ -5,7 +5,7 @@
 
 namespace keyporter {
 
-// The four tools in listing order; each always answers with a tool result.
+// The tools in listing order; each always answers with a tool result.
 std::vector<mcp::Tool> tools();
 
 }  // namespace keyporter
