@@ -43,8 +43,8 @@ def versions_of_a_lone_start():
     about: every version of the program's list, each once."""
     home = harness.TempHome()
     try:
-        out, err, code = harness.run("lorekeep", harness.compact({"type": "note", "title": "t", "content": "c"}),
-                                     env=harness.base_env(home.path), args=("remember",))
+        event = harness.compact({"projectId": "/lone", "type": "note", "title": "t", "content": "c"})
+        out, err, code = harness.run("lorekeep", event, env=harness.base_env(home.path), args=("remember",))
         assert (code, err) == (0, b""), (code, err)
         with closing(sqlite3.connect(os.path.join(home.app_dir, "index.db"))) as conn:
             return [row[0] for row in conn.execute("SELECT version FROM schema_version ORDER BY version")]

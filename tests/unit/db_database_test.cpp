@@ -235,14 +235,14 @@ TEST(DbDatabase, CopiesShareOneConnectionAcrossThreads) {
     const db::Database database = open_or_fail(path);
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t) {
-      db::Database copy = database;
+      db::Database copy = database;  // NOLINT(performance-unnecessary-copy-initialization): the copy is tested
       std::string prefix = std::to_string(t);
       prefix += '-';
       writers.emplace_back([copy, prefix] { insert_rows(copy, prefix, 150); });
     }
     for (auto& writer : writers) writer.join();
 
-    const db::Database copy = database;
+    const db::Database copy = database;  // NOLINT(performance-unnecessary-copy-initialization): the copy is tested
     EXPECT_EQ(copy.with_connection([](sqlite3* c) { return c; }),
               database.with_connection([](sqlite3* c) { return c; }));
     EXPECT_EQ(value(database, "SELECT count(*) FROM memories"), "600");
