@@ -1,4 +1,4 @@
-# spendwatch reports: the pure report helpers, and the ten reading tools over
+# spendwatch reports: the pure report helpers, and the reading tools over
 # MCP against the local Graph stand-in.
 halvora_unit_test(unit_spendwatch_reports unit/spendwatch_report_helpers_test.cpp unit/spendwatch_report_texts_test.cpp)
 target_link_libraries(unit_spendwatch_reports PRIVATE spendwatch_core)

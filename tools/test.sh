@@ -13,7 +13,7 @@ if [ "$(uname -s)" = Linux ]; then
   asan_options=detect_leaks=1:abort_on_error=1
   # Debian's clang 16 with its libFuzzer and libc++; on macOS the system clang is already libc++.
   fuzz_compiler=clang++-16
-  HALVORA_EXTRA_PACKAGES="clang-16 libclang-rt-16-dev libc++-16-dev libc++abi-16-dev googletest clang-format-14" \
+  HALVORA_EXTRA_PACKAGES="clang-16 libclang-rt-16-dev libc++-16-dev libc++abi-16-dev googletest clang-format-14 clang-tidy-14" \
     HALVORA_CMAKE_ARGS="-DHALVORA_WERROR=ON" bash tools/setup.sh
 else
   linux=0
@@ -24,12 +24,21 @@ else
 fi
 
 echo "== Layout: every C++ file as .clang-format writes it =="
-# One version of clang-format decides (others break lines differently); where
-# it is missing (macOS) the Linux run checks.
+# One version of clang-format decides (others break lines differently). On
+# Linux it must be there; on macOS, where Debian's version is not at hand,
+# the Linux run checks.
 if command -v clang-format-14 >/dev/null 2>&1; then
   git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run --Werror
+elif [ "$linux" = 1 ]; then
+  echo "clang-format-14 not found: the layout check cannot run" >&2
+  exit 1
 else
-  echo "clang-format-14 not found: layout not checked here"
+  echo "clang-format-14 not found: layout not checked here (the Linux run checks it)"
+fi
+
+if [ "$linux" = 1 ]; then
+  echo "== Lint: clang-tidy with the checks of .clang-tidy =="
+  bash tools/lint.sh
 fi
 
 echo "== MCP client SDK (npm) =="

@@ -167,7 +167,8 @@ std::expected<Answer, std::string> AnswerPolicy::decode(std::string_view body, s
   return worded(decode_answer(body, status, rule), words);
 }
 
-// Default client settings: TLS verification on, no time-outs, the usual
+// Default client settings: TLS verification on, no overall time-out (an
+// exchange in which no byte moves for the stall time is given up), the usual
 // proxy variables honoured; no redirects (the shared client's policy).
 Client::Client(std::optional<std::string> token, const char* not_connected, AnswerPolicy policy)
     : token_(std::move(token)), root_(versioned_root()), not_connected_(not_connected), policy_(policy) {}

@@ -133,8 +133,9 @@ struct AnswerPolicy {
 
 // What both Meta clients hold: the user token read at start-up (it never
 // changes afterwards), the versioned root, one HTTP client and the server's
-// answer policy. Each client builds its own requests from endpoint() and sends
-// them here. This layer knows no secrets: the client that hands the token in
+// answer policy. Both clients send their Graph calls through request();
+// postdeck also builds its multipart uploads from endpoint() and sends them
+// with send(). This layer knows no secrets: the client that hands the token in
 // remembers it as one.
 class Client {
  public:

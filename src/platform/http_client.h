@@ -102,7 +102,7 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // Empty when the underlying handle could not be created.
+  // False when the underlying handle could not be created.
   [[nodiscard]] bool valid() const;
 
   std::expected<HttpResponse, HttpFailure> perform(const HttpRequest& request);

@@ -5,6 +5,7 @@ strings; with the variable unset, empty or 0 standard error stays empty."""
 import json
 import os
 import re
+import sqlite3
 import unittest
 
 import harness
@@ -193,22 +194,27 @@ class DiagnosticLogTest(unittest.TestCase):
     def test_lorekeep_logs_database_open_migrations_and_tool_calls(self):
         scenario = self.lorekeep()
         lines = self.log_lines(scenario)
-        db = re.escape(os.path.join(self.home.app_dir, "index.db"))
+        path = os.path.join(self.home.app_dir, "index.db")
+        db = re.escape(path)
+        # The last version is the one the program recorded, not a number written here.
+        with sqlite3.connect(path) as connection:
+            (latest,) = connection.execute("SELECT max(version) FROM schema_version").fetchone()
+        self.assertFalse(any(f"Applying migration version={latest + 1}" in line for line in lines), lines)
         self.assert_lines_in_order(lines, [
             rf"lorekeep: start version=\S+ data_dir={re.escape(self.home.app_dir)} mode=server",
             r"lorekeep: Applying migration version=1",
             r"lorekeep: migration objects already exist, treating as applied level=warning version=33 "
             r'error="duplicate column name: \w+"',
-            r"lorekeep: Applying migration version=52",
+            rf"lorekeep: Applying migration version={latest}",
             rf"lorekeep: SQLite index opened path={db}",
-            rf"lorekeep: database path={db} schema_version=52",
+            rf"lorekeep: database path={db} schema_version={latest}",
             rf"lorekeep: tool name=remember_memory {MS} error=no bytes=\d+",
             rf"lorekeep: tool name=search_memory {MS} error=no bytes=\d+",
         ])
         # A second start finds the file current: no migration runs.
         again = self.log_lines(scenario)
         self.assertFalse(any("migration" in line for line in again), again)
-        self.assertIn(f"lorekeep: database path={os.path.join(self.home.app_dir, 'index.db')} schema_version=52",
+        self.assertIn(f"lorekeep: database path={path} schema_version={latest}",
                       again)
 
     def test_every_server_keeps_standard_error_empty_unless_the_variable_is_1(self):

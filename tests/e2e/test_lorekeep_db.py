@@ -38,6 +38,20 @@ def stop(procs):
         proc.wait()
 
 
+def versions_of_a_lone_start():
+    """The versions one lorekeep records on a new file with no other process
+    about: every version of the program's list, each once."""
+    home = harness.TempHome()
+    try:
+        event = harness.compact({"projectId": "/lone", "type": "note", "title": "t", "content": "c"})
+        out, err, code = harness.run("lorekeep", event, env=harness.base_env(home.path), args=("remember",))
+        assert (code, err) == (0, b""), (code, err)
+        with closing(sqlite3.connect(os.path.join(home.app_dir, "index.db"))) as conn:
+            return [row[0] for row in conn.execute("SELECT version FROM schema_version ORDER BY version")]
+    finally:
+        home.cleanup()
+
+
 class SharedFileTest(unittest.TestCase):
     def setUp(self):
         self.home = harness.TempHome()
@@ -72,7 +86,7 @@ class SharedFileTest(unittest.TestCase):
 
         with closing(sqlite3.connect(self.db_path)) as conn:
             versions = [row[0] for row in conn.execute("SELECT version FROM schema_version ORDER BY version")]
-            self.assertEqual(versions, list(range(1, 53)))
+            self.assertEqual(versions, versions_of_a_lone_start())
             titles = sorted(row[0] for row in conn.execute("SELECT title FROM memories"))
             self.assertEqual(titles, sorted(f"starter {n}" for n in range(STARTERS)))
             self.assertEqual(conn.execute("PRAGMA integrity_check").fetchone()[0], "ok")

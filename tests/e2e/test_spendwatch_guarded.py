@@ -1,6 +1,6 @@
 """spendwatch guarded writes over pipes against the local Graph stand-in:
 budget change, simple draft, pause and resume, and the confirmation rule of
-all ten guarded tools (the structure draft and boosted post chains are in
+every guarded tool (the structure draft and boosted post chains are in
 test_spendwatch_guarded_chains.py)."""
 import unittest
 import urllib.parse

@@ -19,7 +19,14 @@ written beside them.
 
 With "@server all", {name} expands to the serverInfo name and {unknown} to the
 server's unknown-tool prefix in every line.
+
+On a difference the first differing output line is shown with its column and
+the text around it. To record what the programs answer now, run with
+HALVORA_RECORD=1 (python3 transcript.py --record ... does the same): the "<"
+and "@request" lines of each file are rewritten from the real output, every
+other line stays; then read the diff before committing it.
 """
+import difflib
 import os
 import subprocess
 import sys
@@ -39,7 +46,30 @@ def unescape(text):
     return text.encode("utf-8").decode("unicode_escape").encode("latin-1")
 
 
-def run_transcript(path, server, lines):
+def first_difference(expected, got, context=60):
+    """Where two lists of lines first part, as text: the output line, the
+    column, the line before it, and the text around the column in both with a
+    caret under it; with the index of that line. None when they are equal."""
+    for n in range(max(len(expected), len(got))):
+        want = expected[n] if n < len(expected) else None
+        have = got[n] if n < len(got) else None
+        if want == have:
+            continue
+        before = f"\n  after:    {expected[n - 1][:2 * context]}" if n else ""
+        if want is None or have is None:
+            what = f"not expected: {have[:2 * context]}" if want is None else f"missing: {want[:2 * context]}"
+            return n, f"output line {n + 1}: {what}{before}"
+        column = next((i for i, (a, b) in enumerate(zip(want, have)) if a != b), min(len(want), len(have)))
+        start = max(0, column - context)
+        lead = "..." if start else ""
+        caret = " " * (len(lead) + column - start)
+        return n, (f"output line {n + 1}, column {column + 1} ({len(want)} characters expected, {len(have)} got):"
+                f"{before}\n  expected: {lead}{want[start:column + context]}"
+                f"\n  got:      {lead}{have[start:column + context]}\n            {caret}^")
+    return None
+
+
+def run_transcript(path, server, lines, every_server=False):
     name, unknown = SERVERS[server]
     home = harness.TempHome()
     graph = StubServer()
@@ -56,8 +86,10 @@ def run_transcript(path, server, lines):
         env["HALVORA_GRAPH_API_BASE_URL"] = graph.base_url
         stdin = b""
         expected, expected_requests = [], []
+        written, written_requests = [], []  # the same lines as the file writes them
+        expected_at, requests_at = [], []  # the file's line number of each expected line
         exit_code, stderr = 0, b""
-        for raw in lines:
+        for number, raw in enumerate(lines, start=1):
             line = expand(raw.rstrip("\n"))
             if not line or line.startswith("#") or line.startswith("@server"):
                 continue
@@ -74,6 +106,8 @@ def run_transcript(path, server, lines):
                 graph.reply(method, route, (int(status), body.encode("utf-8")))
             elif line.startswith("@request "):
                 expected_requests.append(line[9:])
+                written_requests.append(raw.rstrip("\n")[9:])
+                requests_at.append(number)
             elif line.startswith("@exit "):
                 exit_code = int(line[6:])
             elif line.startswith("@stderr "):
@@ -86,6 +120,8 @@ def run_transcript(path, server, lines):
                 stdin += line[2:].encode("utf-8") + b"\n"
             elif line.startswith("<"):
                 expected.append(line[2:])
+                written.append(raw.rstrip("\n")[2:])
+                expected_at.append(number)
             else:
                 raise ValueError(f"{path}: cannot read line: {raw!r}")
         proc = subprocess.run([harness.binary(server)], input=stdin, capture_output=True,
@@ -94,21 +130,69 @@ def run_transcript(path, server, lines):
         got_requests = [f"{r.method} {r.target}" for r in graph.requests]
         problems = []
         if got != expected:
-            problems.append("stdout differs:\n  expected:\n    " + "\n    ".join(expected) +
-                            "\n  got:\n    " + "\n    ".join(got))
+            n, where = first_difference(expected, got)
+            in_file = f" (line {expected_at[n]} of the file)" if n < len(expected_at) else ""
+            problems.append(f"stdout differs ({len(expected)} line(s) expected, {len(got)} got) at {where}"
+                            .replace(":", in_file + ":", 1))
         if got_requests != expected_requests:
             problems.append(f"stand-in requests differ:\n  expected {expected_requests}\n  got {got_requests}")
         if proc.returncode != exit_code:
             problems.append(f"exit status {proc.returncode}, expected {exit_code}")
         if proc.stderr != stderr:
             problems.append(f"stderr {proc.stderr!r}, expected {stderr!r}")
-        return problems
+        # What a re-recording writes: a line that matched stays as written;
+        # a new one gets its placeholders back ({name} and {unknown} only in
+        # a file run against every server).
+        placeholders = sorted(((k, v) for k, v in subst.items() if every_server or k not in ("{name}", "{unknown}")),
+                              key=lambda kv: -len(kv[1]))
+
+        def unexpand(text):
+            for k, v in placeholders:
+                text = text.replace(v, k)
+            return text
+
+        def edits(old, at, new, prefix):
+            """(file line numbers to drop, line number after which to add,
+            lines to add) turning the file's lines of one kind into `new`;
+            lines that still match stay as they are written."""
+            found = []
+            for tag, i1, i2, j1, j2 in difflib.SequenceMatcher(None, old, new, autojunk=False).get_opcodes():
+                if tag != "equal":
+                    # In place of what it replaces, else just before the next
+                    # line of its kind (after the inputs that come first).
+                    after = at[i1] - 1 if i1 < len(at) else None
+                    found.append((tuple(at[i1:i2]), after, tuple(prefix + unexpand(t) + "\n" for t in new[j1:j2])))
+            return found
+
+        return problems, tuple(edits(expected, expected_at, got, "< ") +
+                               edits(expected_requests, requests_at, got_requests, "@request "))
     finally:
         graph.close()
         home.cleanup()
 
 
+def rewrite(lines, edits):
+    """The transcript's lines with the edits of a re-recording applied. Lines
+    added after the last of their kind go after the last input line or the
+    last line of theirs, whichever comes later."""
+    last = [n for n, l in enumerate(lines, start=1) if l.startswith((">", "<", "@request "))]
+    dropped, added = set(), {}
+    for drop, after, new in edits:
+        dropped.update(drop)
+        if after is None:
+            after = last[-1] if last else len(lines)
+        added.setdefault(after, []).extend(new)
+    result = list(added.get(0, []))
+    for n, l in enumerate(lines, start=1):
+        if n not in dropped:
+            result.append(l)
+        result += added.get(n, [])
+    return result
+
+
 def main(paths):
+    record = os.environ.get("HALVORA_RECORD") == "1" or "--record" in paths
+    paths = [p for p in paths if p != "--record"]
     files = []
     for p in paths:
         if os.path.isdir(p):
@@ -125,13 +209,25 @@ def main(paths):
             failures += 1
             continue
         targets = list(SERVERS) if servers[0] == "all" else servers[:1]
+        recordings = set()
         for server in targets:
-            problems = run_transcript(path, server, lines)
-            status = "ok" if not problems else "FAIL"
+            problems, edits = run_transcript(path, server, lines, every_server=servers[0] == "all")
+            recordings.add(edits)
+            status = "ok" if not problems else ("recorded" if record else "FAIL")
             print(f"{status}  {os.path.relpath(path)} [{server}]")
             for p in problems:
                 print("    " + p.replace("\n", "\n    "))
-            failures += bool(problems)
+            failures += bool(problems) and not record
+        if record:
+            if len(recordings) > 1:
+                print(f"    not rewritten: the servers of {os.path.relpath(path)} answer differently")
+                failures += 1
+                continue
+            new_lines = rewrite(lines, recordings.pop())
+            if new_lines != lines:
+                with open(path, "w", encoding="utf-8") as f:
+                    f.writelines(new_lines)
+                print(f"    rewritten: {os.path.relpath(path)}")
     print(f"{len(files)} transcript(s), {failures} failure(s)")
     return 1 if failures else 0
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,7 +37,8 @@ class BusinessStore : public ::testing::Test {
   }
 
   base::TextOr remember(std::string category, std::string content, std::optional<std::string> title = std::nullopt) {
-    return memory::business::remember_business(*database_, BusinessFactRequest{category, content, title});
+    return memory::business::remember_business(
+        *database_, BusinessFactRequest{std::move(category), std::move(content), std::move(title)});
   }
 
   std::vector<db::Memory> facts() {

@@ -26,6 +26,7 @@
 namespace {
 
 using db_test::EventRecorder;
+using db_test::latest_version;
 using db_test::RawConnection;
 using db_test::TempDir;
 using db_test::value;
@@ -128,7 +129,7 @@ TEST(DbDatabase, ReportsOpeningAndEachMigrationToTheDiagnosticLog) {
   ASSERT_FALSE(base::diag::enabled());
 
   const auto& logged = db_test::logged_events();
-  ASSERT_EQ(logged.size(), 52u + 2u + 1u);
+  ASSERT_EQ(logged.size(), db::schema::latest_version() + 2u + 1u);
   const auto& warning = logged[33];  // after "Applying migration" 33
   EXPECT_EQ(warning.level, db::LogLevel::warning);
   EXPECT_EQ(warning.message, "migration objects already exist, treating as applied");
@@ -202,7 +203,8 @@ TEST(DbDatabase, FailingVersionStopsTheOpenAndIsRetriedNextTime) {
     }
     auto resumed = db::Database::open(path);
     ASSERT_TRUE(resumed.has_value()) << resumed.error();
-    EXPECT_EQ(value(*resumed, "SELECT count(*) || ' ' || max(version) FROM schema_version"), "52 52");
+    EXPECT_EQ(value(*resumed, "SELECT count(*) || ' ' || max(version) FROM schema_version"),
+              std::to_string(latest_version()) + " " + std::to_string(latest_version()));
   }
 }
 
@@ -221,7 +223,7 @@ TEST(DbDatabase, ExistingObjectMidBatchRecordsTheVersionWithoutItsOtherChanges) 
   EXPECT_EQ(
       value(*database, "SELECT count(*) FROM pragma_table_info('terminals') WHERE name IN ('kind', 'agent_provider')"),
       "0");
-  EXPECT_EQ(value(*database, "SELECT count(*) FROM schema_version"), "52");
+  EXPECT_EQ(value(*database, "SELECT count(*) FROM schema_version"), std::to_string(latest_version()));
 }
 
 void insert_rows(const db::Database& database, const std::string& prefix, int count) {
@@ -248,14 +250,14 @@ TEST(DbDatabase, CopiesShareOneConnectionAcrossThreads) {
     const db::Database database = open_or_fail(path);
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t) {
-      db::Database copy = database;
+      db::Database copy = database;  // NOLINT(performance-unnecessary-copy-initialization): the copy is tested
       std::string prefix = std::to_string(t);
       prefix += '-';
       writers.emplace_back([copy, prefix] { insert_rows(copy, prefix, 150); });
     }
     for (auto& writer : writers) writer.join();
 
-    const db::Database copy = database;
+    const db::Database copy = database;  // NOLINT(performance-unnecessary-copy-initialization): the copy is tested
     EXPECT_EQ(copy.with_connection([](sqlite3* c) { return c; }),
               database.with_connection([](sqlite3* c) { return c; }));
     EXPECT_EQ(value(database, "SELECT count(*) FROM memories"), "600");
@@ -328,11 +330,11 @@ TEST(DbDatabase, WaitsForTheLockWhileAnotherProcessKeepsMigrating) {
   std::vector<std::string> applied = applied_by_other;
   for (const auto& version : recorder.versions_of("Applying migration")) applied.push_back(version);
   std::sort(applied.begin(), applied.end(), [](const auto& a, const auto& b) { return std::stoi(a) < std::stoi(b); });
-  EXPECT_EQ(applied, version_range(41, 52)) << "every version applied exactly once";
+  EXPECT_EQ(applied, version_range(41, latest_version())) << "every version applied exactly once";
   EXPECT_THAT(recorder.versions_of("migration objects already exist, treating as applied"), ElementsAre());
   EXPECT_EQ(database->with_connection(
                 [](sqlite3* c) { return db_test::rows(c, "SELECT version FROM schema_version ORDER BY version"); }),
-            version_range(1, 52));
+            version_range(1, latest_version()));
 }
 
 // A lock held without any version being recorded is given up on after the
@@ -370,7 +372,7 @@ TEST(DbDatabase, SimultaneousFirstOpensAllSucceed) {
   const db::Database database = open_or_fail(path);
   EXPECT_EQ(database.with_connection(
                 [](sqlite3* c) { return db_test::rows(c, "SELECT version FROM schema_version ORDER BY version"); }),
-            version_range(1, 52));
+            version_range(1, latest_version()));
   EXPECT_EQ(value(database, "PRAGMA integrity_check"), "ok");
 }
 

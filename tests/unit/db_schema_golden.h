@@ -8,7 +8,12 @@
 // "unique (...)", "foreign key (c) references t(c) [on delete ...]",
 // "check <expr>", "[unique] index name (cols) [WHERE expr]".
 
+#include <cstddef>
+
 namespace db_test {
+
+// The version a fresh file records last, with the schema below.
+inline constexpr std::size_t kFinalSchemaVersion = 52;
 
 inline constexpr const char* kFinalSchema = R"schema(
 table schema_version

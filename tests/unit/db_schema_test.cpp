@@ -15,6 +15,7 @@ namespace {
 
 using db_test::describe_schema;
 using db_test::EventRecorder;
+using db_test::latest_version;
 using db_test::RawConnection;
 using db_test::rows;
 using db_test::SchemaDescription;
@@ -65,11 +66,11 @@ TEST(DbSchema, FreshFileGetsTheFinalSchemaAndRecordsAllVersions) {
   ASSERT_TRUE(database.has_value()) << database.error();
 
   expect_schema(describe_schema(*database), final_schema());
-  EXPECT_THAT(recorded_versions(*database), ElementsAreArray(version_range(1, 52)));
-  EXPECT_THAT(events.versions_of(kApplying), ElementsAreArray(version_range(1, 52)));
+  EXPECT_THAT(recorded_versions(*database), ElementsAreArray(version_range(1, latest_version())));
+  EXPECT_THAT(events.versions_of(kApplying), ElementsAreArray(version_range(1, latest_version())));
   // Only the two repeated column additions meet existing objects.
   EXPECT_THAT(events.versions_of(kTreatedAsApplied), ElementsAre("33", "34"));
-  EXPECT_EQ(db::schema::latest_version(), 52u);
+  EXPECT_EQ(db::schema::latest_version(), db_test::kFinalSchemaVersion);
 }
 
 // The three triggers of each full-text index keep it equal to its table
@@ -136,8 +137,9 @@ TEST_P(DbSchemaUpgrade, ReopenedOlderFileReachesTheFinalSchemaKeepingItsRows) {
   auto database = db::Database::open(path);
   ASSERT_TRUE(database.has_value()) << database.error();
   expect_schema(describe_schema(*database), final_schema());
-  EXPECT_THAT(recorded_versions(*database), ElementsAreArray(version_range(1, 52)));
-  EXPECT_THAT(events.versions_of(kApplying), ElementsAreArray(version_range(static_cast<int>(c.stopped_at) + 1, 52)));
+  EXPECT_THAT(recorded_versions(*database), ElementsAreArray(version_range(1, latest_version())));
+  EXPECT_THAT(events.versions_of(kApplying),
+              ElementsAreArray(version_range(static_cast<int>(c.stopped_at) + 1, latest_version())));
   EXPECT_EQ(events.versions_of(kTreatedAsApplied), c.treated_as_applied);
   for (const auto& [query, expected] : c.checks) EXPECT_EQ(value(*database, query), expected) << query;
   EXPECT_EQ(value(*database, "PRAGMA foreign_key_check"), "(no row)");
@@ -414,7 +416,7 @@ TEST(DbSchema, FileAtTheLatestVersionIsReopenedUnchanged) {
 
 // A file whose tables exist but whose version table is empty (built by other
 // means): versions that meet their own objects are recorded without running,
-// the rest run, and the file ends in the final schema with rows 1 to 52.
+// the rest run, and the file ends in the final schema with a row for every version.
 TEST(DbSchema, TablesPresentWithEmptyVersionTableAreRecordedAsApplied) {
   TempDir dir;
   const auto path = dir.path() / "index.db";
@@ -431,7 +433,7 @@ TEST(DbSchema, TablesPresentWithEmptyVersionTableAreRecordedAsApplied) {
   auto database = db::Database::open(path);
   ASSERT_TRUE(database.has_value()) << database.error();
   expect_schema(describe_schema(*database), final_schema());
-  EXPECT_THAT(recorded_versions(*database), ElementsAreArray(version_range(1, 52)));
+  EXPECT_THAT(recorded_versions(*database), ElementsAreArray(version_range(1, latest_version())));
   // Plain CREATEs and column additions meet their objects; IF NOT EXISTS
   // batches, data updates and rebuilds run again (the terminals rebuild of
   // version 6 drops the columns of versions 7 to 25, which then run again).

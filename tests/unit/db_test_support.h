@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/database.h"
+#include "db/schema.h"
 
 namespace db_test {
 
@@ -138,6 +139,10 @@ class EventRecorder {
     return versions;
   }
 };
+
+// The version a fresh file ends at, as the code counts it: tests ask for it
+// rather than write it, so that appending a migration touches no test line.
+inline int latest_version() { return static_cast<int>(db::schema::latest_version()); }
 
 inline std::vector<std::string> version_range(int first, int last) {
   std::vector<std::string> versions;

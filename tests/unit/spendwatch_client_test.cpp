@@ -129,20 +129,20 @@ class TempHome {
 
 using Call = std::function<GraphResult(MetaAdsApi&)>;
 
-Call request(Method method, GraphPath path, Params params = {}) {
+Call request(Method method, const GraphPath& path, const Params& params = {}) {
   return [=](MetaAdsApi& meta) { return meta.request(method, path, params); };
 }
 GraphPath node(const char* id) { return spendwatch::id_path(id).value(); }
-Call snapshot(std::string campaign) {
+Call snapshot(const std::string& campaign) {
   return [=](MetaAdsApi& meta) { return spendwatch::fetch_campaign_snapshot(meta, campaign); };
 }
-Call insights(std::string campaign, std::string since, std::string until, bool daily) {
+Call insights(const std::string& campaign, const std::string& since, const std::string& until, bool daily) {
   return [=](MetaAdsApi& meta) {
     return spendwatch::fetch_insights(meta, campaign, spendwatch::kPeriodInsightFields, {since, until},
                                       daily ? Params{{"time_increment", "1"}} : Params{});
   };
 }
-Call currency(std::string account) {
+Call currency(const std::string& account) {
   return [=](MetaAdsApi& meta) -> GraphResult {
     auto code = spendwatch::account_currency(meta, account);
     if (!code) return std::unexpected(code.error());

@@ -14,7 +14,7 @@
 
 namespace keyporter {
 
-// The four tools in listing order; each always answers with a tool result.
+// The tools in listing order; each always answers with a tool result.
 std::vector<mcp::Tool> tools();
 
 // What every tool answers: the broker's reply (re-written compactly with

@@ -6,7 +6,7 @@
 
 namespace lorekeep {
 
-// The four tools in listing order, each bound to the process's database handle.
+// The tools in listing order, each bound to the process's database handle.
 std::vector<mcp::Tool> tools(const db::Database& database);
 
 }  // namespace lorekeep

@@ -1,5 +1,5 @@
 #pragma once
-// postdeck's five tools: the inputs each reads, its reader, and its handler,
+// postdeck's tools: the inputs each reads, its reader, and its handler,
 // which returns one tool result (text or error).
 #include <expected>
 #include <optional>
@@ -22,7 +22,7 @@ struct Publishing {
   ApprovalStore& store;
 };
 
-// The five tools in listing order, bound to `publishing`, which outlives them.
+// The tools in listing order, bound to `publishing`, which outlives them.
 std::vector<mcp::Tool> tools(Publishing& publishing);
 
 mcp::ToolResult meta_social_list_targets(Publishing& publishing, const mcp::NoInputs& inputs);

@@ -1,5 +1,5 @@
 #pragma once
-// The spendwatch tool table: twenty rows in listing order, each bound to the
+// The spendwatch tool table: one row per tool in listing order, each bound to the
 // process's one Graph client (none for a preview-only tool). Where each tool's
 // code lives: ARCHITECTURE.md.
 #include <vector>

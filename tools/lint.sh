@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# clang-tidy with the checks of .clang-tidy over every C++ source of the
+# project (src/ and tests/), two at a time; any finding fails. It reads the
+# compile database of the dev preset (configured here, not built).
+# clang-tidy 14 parses with clang 14, which knows C++23 as c++2b and cannot
+# instantiate the standard std::expected: tools/lint/ holds a stand-in for it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tidy=${HALVORA_CLANG_TIDY:-run-clang-tidy-14}
+# Configured every time (quick when nothing changed), so a new source is in the database.
+cmake --preset dev >/dev/null
+"$tidy" -p build-dev -j "${HALVORA_LINT_JOBS:-2}" -quiet \
+  -extra-arg=-std=c++2b -extra-arg=-isystem"$PWD/tools/lint" \
+  "$PWD/(src|tests)/" > build-dev/clang-tidy.log 2>&1 || {
+  grep -E "^/.*: (warning|error):" -A3 build-dev/clang-tidy.log | head -200
+  echo "clang-tidy: findings above (whole log: build-dev/clang-tidy.log)"
+  exit 1
+}
+echo "clang-tidy: clean"
