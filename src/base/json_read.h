@@ -23,7 +23,7 @@
 
 namespace base {
 
-// Containers may nest at most this deep; the next level is a parse error.
+// Containers nest fewer levels than this; one at this depth is a parse error.
 inline constexpr int kMaxJsonDepth = 128;
 
 struct JsonParseError {

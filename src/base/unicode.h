@@ -2,7 +2,7 @@
 // Unicode character data that the programs look up: general categories, the
 // Alphabetic property and lower-casing. The tables are generated at build time
 // from ICU (generate_unicode_tables.cpp), so the programs carry them and need
-// no ICU at run time; unit_core compares every code point with ICU.
+// no ICU at run time; unit_unicode compares every code point with ICU.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -42,6 +42,9 @@
 //     union above. Should a text and secrets chosen together need more, the
 //     rest of the text, from the earliest position an occurrence not yet
 //     found could start, is hidden: the cost stays linear and no secret shows.
+//  9. Held listings. The Page tokens of earlier listings hold at most
+//     kEarlierListingsBudget bytes; the latest listing and the secrets held
+//     for the process's life are never dropped.
 #include "mcp/secrets.h"
 
 #include <algorithm>
@@ -174,7 +177,7 @@ std::size_t start_of(std::string_view text, std::string_view secret, std::size_t
     }
     reached.swap(before);
   }
-  assert(!reached.empty());
+  assert(!reached.empty() && "invariant 2: a secret found at its end is spelled by a reading that starts somewhere");
   return reached.empty() ? end : *std::min_element(reached.begin(), reached.end());
 }
 
@@ -391,7 +394,7 @@ class EscapeCounts {
 
   // The earliest a reading of `bytes` forms that ends at `end` can start.
   std::size_t earliest_start(std::size_t end, std::size_t bytes) const {
-    assert(end >= bytes);
+    assert(end >= bytes && "invariant 6: every form is at least one byte wide");
     if (before_.empty()) return end - bytes;
     const std::size_t from = end > kWidestForm * bytes ? end - kWidestForm * bytes : 0;
     const std::size_t escapes = before_[(end + kBlock - 1) / kBlock] - before_[from / kBlock];
@@ -503,7 +506,7 @@ class Scan {
     for (std::size_t i = 0; i < states.size(); ++i) {
       if (!dominated_[i]) states[kept++] = states[i];
     }
-    assert(kept > 0);
+    assert(kept > 0 && "invariant 5: the longest state at a position is never dominated");
     states.resize(kept);
     for (std::size_t i = 0; i < states.size(); ++i) {
       for (std::size_t j = 0; j < states.size(); ++j) {
@@ -596,7 +599,7 @@ class HeldSecrets {
       earlier_bytes_ -= listings_.front().bytes;
       listings_.pop_front();
     }
-    assert(earlier_bytes_ <= kEarlierListingsBudget && "held listings within their budget");
+    assert(earlier_bytes_ <= kEarlierListingsBudget && "invariant 9: earlier listings within their budget");
   }
 
   void set_call_secret(std::string_view secret) {
