@@ -9,10 +9,13 @@ cd "$(dirname "$0")/.."
 tidy=${HALVORA_CLANG_TIDY:-run-clang-tidy-14}
 # Configured every time (quick when nothing changed), so a new source is in the database.
 cmake --preset dev >/dev/null
+# The one generated source the others include (the Unicode tables).
+cmake --build build-dev --target halvora_unicode_tables >/dev/null
 "$tidy" -p build-dev -j "${HALVORA_LINT_JOBS:-2}" -quiet \
   -extra-arg=-std=c++2b -extra-arg=-isystem"$PWD/tools/lint" \
   "$PWD/(src|tests)/" > build-dev/clang-tidy.log 2>&1 || {
-  grep -E "^/.*: (warning|error):" -A3 build-dev/clang-tidy.log | head -200
+  # Without the colours clang-tidy writes, so the findings can be picked out.
+  sed 's/\x1b\[[0-9;]*m//g' build-dev/clang-tidy.log | grep -E "^/.*: (warning|error):" -A3 | head -200 || true
   echo "clang-tidy: findings above (whole log: build-dev/clang-tidy.log)"
   exit 1
 }

@@ -22,7 +22,7 @@ inline constexpr std::size_t kShortestSecret = 8;
 
 // Bytes of secrets from earlier listings kept beside the latest listing's
 // (remember_listed_secrets); past it the oldest listing is dropped whole.
-inline constexpr std::size_t kEarlierListingsBudget = std::size_t{1} << 20;
+inline constexpr std::size_t kEarlierListingsBudget = std::size_t{1} << 18;
 
 // Adds `secret` to the secrets held for the process's life (the user token),
 // and the same without the white space around it, which is how a peer that
