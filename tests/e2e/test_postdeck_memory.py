@@ -29,34 +29,33 @@ class PostdeckMemoryTest(harness.ServerTest):
         self.env["HALVORA_GRAPH_API_BASE_URL"] = self.graph.base_url
         self.env["META_USER_ACCESS_TOKEN"] = "EAAGmemoryUserToken0123456789"
 
-    def test_fresh_tokens_on_every_listing_are_not_all_kept(self):
-        rng = random.Random(5)
-        listings = [listing(rng, n) for n in range(LISTINGS + 2)]
-        for answer in listings:
-            self.graph.reply("GET", ACCOUNTS, (200, answer))
-        proc = subprocess.Popen([harness.binary("postdeck")], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, env=self.env)
-
-        def list_targets(id_):
-            proc.stdin.write((harness.call(id_, "meta_social_list_targets", {}) + "\n").encode())
-            proc.stdin.flush()
-            text, is_error = harness.tool_text(proc.stdout.readline().decode())
-            self.assertFalse(is_error, text[:200])
-            self.assertIn("Página %d-0 " % (id_ - 1), text)
-
+    def peak_after_listings(self, rng, count):
+        """The lifetime peak (KiB) of one postdeck process that lists its
+        targets `count` times, fresh tokens each time."""
+        self.graph.clear()  # the stand-in repeats its last reply: none left from another process
+        for number in range(count):
+            self.graph.reply("GET", ACCOUNTS, (200, listing(rng, number)))
+        proc = harness.popen_measured([harness.binary("postdeck")], stdin=subprocess.PIPE,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
         try:
-            for id_ in range(1, 3):
-                list_targets(id_)
-            after_two = harness.peak_resident_kib(proc.pid)
-            for id_ in range(3, 3 + LISTINGS):
-                list_targets(id_)
-            after_more = harness.peak_resident_kib(proc.pid)
+            for number in range(count):
+                proc.stdin.write((harness.call(number + 1, "meta_social_list_targets", {}) + "\n").encode())
+                proc.stdin.flush()
+                text, is_error = harness.tool_text(proc.stdout.readline().decode())
+                self.assertFalse(is_error, text[:200])
+                self.assertIn("Página %d-0 " % number, text)
         finally:
             _, err = proc.communicate(timeout=600)
         self.assertEqual((err, proc.returncode), (b"", 0))
+        return harness.peak_resident_kib(proc)
+
+    def test_fresh_tokens_on_every_listing_are_not_all_kept(self):
+        rng = random.Random(5)
+        after_two = self.peak_after_listings(rng, 2)
+        after_more = self.peak_after_listings(rng, 2 + LISTINGS)
         # Keeping every listing's tokens (and a matcher over them) would add
         # tens of MiB a listing.
-        self.assertLess(after_more - after_two, 24 * 1024, "peak KiB after 2 listings %d, after %d more %d"
+        self.assertLess(after_more - after_two, 24 * 1024, "peak KiB with 2 listings %d, with %d more %d"
                         % (after_two, LISTINGS, after_more))
 
 
