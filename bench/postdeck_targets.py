@@ -37,11 +37,13 @@ def page_token(rng):
     return "EAAG" + "".join(rng.choice(string.ascii_letters + string.digits) for _ in range(200))
 
 
-def run(bin_dir, pages):
-    rng = random.Random(pages)
-    data = [{"id": str(100000 + i), "name": "Página %d" % i, "access_token": page_token(rng)} for i in range(pages)]
+def list_targets_calls(bin_dir, answers):
+    """One postdeck process against a Graph stand-in that gives `answers` in
+    turn, one `meta_social_list_targets` call per answer: the round-trip time
+    and the CPU time of each call, and the process's peak RSS (KiB)."""
     graph = StubServer()
-    graph.reply("GET", "/v21.0/me/accounts", (200, {"data": data}))
+    for answer in answers:
+        graph.reply("GET", "/v21.0/me/accounts", (200, answer))
     home = tempfile.mkdtemp(prefix="halvora-bench-")
     env = {"HOME": home, "PATH": os.environ.get("PATH", ""), "META_USER_ACCESS_TOKEN": "EAAGbenchUserToken0123456789",
            "HALVORA_GRAPH_API_BASE_URL": graph.base_url}
@@ -50,7 +52,7 @@ def run(bin_dir, pages):
     times = []
     cpu = []
     try:
-        for id_ in range(1, CALLS + 1):
+        for id_ in range(1, len(answers) + 1):
             request = {"jsonrpc": "2.0", "id": id_, "method": "tools/call",
                        "params": {"name": "meta_social_list_targets", "arguments": {}}}
             begin = time.perf_counter()
@@ -69,6 +71,12 @@ def run(bin_dir, pages):
         proc.wait()
         graph.close()
     return times, cpu, peak
+
+
+def run(bin_dir, pages):
+    rng = random.Random(pages)
+    data = [{"id": str(100000 + i), "name": "Página %d" % i, "access_token": page_token(rng)} for i in range(pages)]
+    return list_targets_calls(bin_dir, [{"data": data}] * CALLS)
 
 
 def peak_kib(pid):

@@ -11,59 +11,18 @@ change that touches the scrub.
 
 Usage: python3 bench/scrub_shapes.py <bin dir> [shapes|listings ...]
 """
-import json
-import os
 import random
 import string
-import subprocess
 import sys
-import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "stubs"))
-from stub_http import StubServer  # noqa: E402
+from postdeck_targets import list_targets_calls
 
-ACCOUNTS = "/v21.0/me/accounts"
 ALPHABET = string.ascii_letters + string.digits
-
-
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
-def peak_kib(pid):
-    with open("/proc/%d/status" % pid) as f:
-        return next(int(line.split()[1]) for line in f if line.startswith("VmHWM:"))
 
 
 def run(bin_dir, answers):
     """One postdeck process, one list_targets call per answer; CPU per call and peak RSS."""
-    graph = StubServer()
-    for answer in answers:
-        graph.reply("GET", ACCOUNTS, (200, answer))
-    env = {"HOME": tempfile.mkdtemp(prefix="halvora-bench-"), "PATH": os.environ.get("PATH", ""),
-           "META_USER_ACCESS_TOKEN": "EAAGbenchUserToken0123456789", "HALVORA_GRAPH_API_BASE_URL": graph.base_url}
-    proc = subprocess.Popen([os.path.join(bin_dir, "postdeck")], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL, env=env)
-    cpu = []
-    try:
-        for id_ in range(1, len(answers) + 1):
-            request = {"jsonrpc": "2.0", "id": id_, "method": "tools/call",
-                       "params": {"name": "meta_social_list_targets", "arguments": {}}}
-            begin = cpu_seconds(proc.pid)
-            proc.stdin.write((json.dumps(request) + "\n").encode())
-            proc.stdin.flush()
-            line = proc.stdout.readline()
-            cpu.append(cpu_seconds(proc.pid) - begin)
-            if b'"isError":true' in line:
-                raise SystemExit("the tool failed: " + line[:300].decode())
-        peak = peak_kib(proc.pid)
-    finally:
-        proc.stdin.close()
-        proc.wait()
-        graph.close()
+    _, cpu, peak = list_targets_calls(bin_dir, answers)
     return cpu, peak
 
 
