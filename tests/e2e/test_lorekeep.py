@@ -326,19 +326,23 @@ class CaptureCommitTest(CaptureCommitCase):
         self.capture(env=dict(self.env, PATH=os.path.join(self.work, "empty-path")))  # git not found
         self.assertEqual(self.commits(), [])
 
-    def test_exact_git_request_and_output_parsing(self):
-        # A stand-in git on the search path records what it is asked and prints scripted output.
+    def fake_git_env(self, script_text):
+        """The test's environment with a stand-in git (`script_text`) first on the search path."""
         bin_dir = os.path.join(self.work, "fake-bin")
         os.makedirs(bin_dir)
-        record = os.path.join(self.work, "git-call")
         script = os.path.join(bin_dir, "git")
         with open(script, "w") as f:
-            f.write('#!/bin/sh\nprintf "%s\\0" "$@" > "$FAKE_GIT_RECORD"\ncat >> "$FAKE_GIT_RECORD"\n'
-                    'cat "$FAKE_GIT_OUTPUT"\nexit "$FAKE_GIT_STATUS"\n')
+            f.write(script_text)
         os.chmod(script, 0o755)
+        return dict(self.env, PATH=bin_dir + os.pathsep + self.env.get("PATH", ""))
+
+    def test_exact_git_request_and_output_parsing(self):
+        # A stand-in git on the search path records what it is asked and prints scripted output.
+        record = os.path.join(self.work, "git-call")
         output = os.path.join(self.work, "git-output")
-        env = dict(self.env, PATH=bin_dir + os.pathsep + self.env.get("PATH", ""), FAKE_GIT_RECORD=record,
-                   FAKE_GIT_OUTPUT=output)
+        env = dict(self.fake_git_env('#!/bin/sh\nprintf "%s\\0" "$@" > "$FAKE_GIT_RECORD"\ncat >> "$FAKE_GIT_RECORD"\n'
+                                     'cat "$FAKE_GIT_OUTPUT"\nexit "$FAKE_GIT_STATUS"\n'),
+                   FAKE_GIT_RECORD=record, FAKE_GIT_OUTPUT=output)
         cases = [  # (git's output, exit status, stored (title, content) or None)
             (b"abc\x1f  Subject \x1f body\x1fmore \n\n\n", 0, ("Subject", "commit abc\n\nbody\x1fmore")),
             (b"0123456789abcdef\x1fSub \xff\x1f\n", 0, ("Sub \ufffd", "commit 01234567")),
@@ -367,15 +371,9 @@ class CaptureCommitTest(CaptureCommitCase):
         """lorekeep ignores SIGPIPE, and an ignored signal stays ignored across
         exec: git gets it back at its default, as when a shell starts it. The
         stand-in writes the disposition it was started with."""
-        bin_dir = os.path.join(self.work, "fake-bin")
-        os.makedirs(bin_dir)
         record = os.path.join(self.work, "sigpipe")
-        script = os.path.join(bin_dir, "git")
-        with open(script, "w") as f:
-            f.write('#!/usr/bin/perl\nopen(my $out, ">", $ENV{FAKE_GIT_RECORD}) or die;\n'
-                    'print $out (defined $SIG{PIPE} && $SIG{PIPE} ne "" ? $SIG{PIPE} : "DEFAULT");\n')
-        os.chmod(script, 0o755)
-        self.capture(env=dict(self.env, PATH=bin_dir + os.pathsep + self.env.get("PATH", ""),
+        self.capture(env=dict(self.fake_git_env('#!/usr/bin/perl\nopen(my $out, ">", $ENV{FAKE_GIT_RECORD}) or die;\n'
+                                                'print $out (defined $SIG{PIPE} && $SIG{PIPE} ne "" ? $SIG{PIPE} : "DEFAULT");\n'),
                               FAKE_GIT_RECORD=record))
         with open(record) as f:
             self.assertEqual(f.read(), "DEFAULT")
