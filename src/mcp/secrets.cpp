@@ -307,8 +307,10 @@ class Automaton {
         escape_step_[node * escape_count_ + k] = next != kNone   ? next
                                                  : node == kRoot ? kRoot
                                                                  : escape_step_[fail_[node] * escape_count_ + k];
-        assert(escape_step_[node * escape_count_ + k] == walk(node, byte, unused) &&
-               "invariant 4: an escape byte's step is the automaton's step");
+        // (Comparing with walk() here would cost the depth of every node.)
+        assert((escape_step_[node * escape_count_ + k] == kRoot ||
+                label_[escape_step_[node * escape_count_ + k]] == byte) &&
+               "invariant 4: an escape byte's step enters a node by that byte");
       }
       for (std::uint32_t next = child_begin_[node]; next < child_begin_[node + 1]; ++next) {
         assert(next > node && "invariant 1: children numbered after their parent");

@@ -210,6 +210,9 @@ def postdeck_listing_seeds():
         "token.self_repeating": repeating,
         # Fresh Page tokens on every listing: as many as fit, four listings.
         "tokens.fresh_every_listing": fresh,
+        # A long self-repeating Page token that holds every byte an escape starts with.
+        "token.long_with_escapes": filled(lambda n: peer_input(USER_TOKEN, "200", accounts(
+            page("1", "p", "a" * n + "+%\\"))), fits_input),
     }
 
 
@@ -232,6 +235,8 @@ def keyporter_reply_seeds():
         "token.not_a_header": peer_input(BROKER_TOKEN + "\u0001", "200", compact({"ok": True})),
         # A self-repeating token and a reply of as many of its letter as fit.
         "token.self_repeating": repeating,
+        # A token as long as fits that holds every byte an escape starts with.
+        "token.long_with_escapes": filled(lambda n: peer_input("a" * n + "+%\\", "200", ""), fits_input),
     }
 
 
