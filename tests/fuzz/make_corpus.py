@@ -54,7 +54,7 @@ STRUCTURE = {
 BOOST = {"account_id": "act_123", "page_id": "456", "post_id": "456_789", "campaign_name": "Impulso",
          "daily_budget_minor_units": "1500", "countries": ["MX"]}
 DRAFT = {"account_id": "act_123", "campaign_name": "Borrador", "daily_budget_minor_units": "2500",
-         "objective": "OUTCOME_SALES", "special_ad_categories": ["NONE"]}
+         "objective": "OUTCOME_SALES", "special_ad_categories": ["HOUSING"]}
 BUDGET = {"campaign_id": "120", "daily_budget_minor_units": "7500", "expected_daily_budget_minor_units": "5000"}
 
 SEEDS = {
