@@ -12,8 +12,9 @@ The seeds of corpus/postdeck_listing/, corpus/keyporter_reply/ and
 corpus/lorekeep_search/ are laid out as their targets read them (see the head
 of each fuzz_*.cpp): ordinary answers and queries, and the shapes that once
 broke a bound (a query whose one counted word the index runs as thousands of
-words, a self-repeating secret, fresh Page tokens on every listing) or let a
-token out (padded with spaces, percent-encoded twice). Each fills the most
+words, a self-repeating secret, a long token holding every escape byte, fresh
+Page tokens on every listing) or let a token out (padded with spaces,
+percent-encoded twice). Each fills the most
 the fuzzer reads (MAX_LEN bytes) where its cost grows with its length.
 
 Run it again after a catalogue changes: python3 tests/fuzz/make_corpus.py
